@@ -1,0 +1,78 @@
+// htmltitles-cli: the title collection for the terminal. run() is the one place where
+// the outcomes of a run become exit statuses.
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <new>
+#include <span>
+
+#include "cli/command_line.h"
+#include "cli/terminal_window.h"
+#include "core/exception_text.h"
+#include "core/exceptions.h"
+#include "core/parse_command.h"
+#include "core/platform/linux_file_system.h"
+
+namespace htmltitles::cli {
+namespace {
+
+enum ExitStatus : int {
+  kDone = 0,
+  kListingFailed = 1,
+  kRunFailed = 2,
+  kUsageError = 64,
+  kOutputFailed = 74,
+};
+
+int ReportRunError(TerminalWindow& window, std::string_view message) {
+  try {
+    window.WriteErrorLine(MessageForDisplay(message));
+  } catch (const OutputError&) {
+    std::fprintf(stderr, "%s\n", MessageForDisplay(message).c_str());
+  }
+  return kRunFailed;
+}
+
+int Run(std::span<const char* const> arguments) {
+  const CommandLine command_line = ParseCommandLine(arguments);
+  if (command_line.error) {
+    std::fprintf(stderr, "htmltitles-cli: %s\nTry 'htmltitles-cli --help' for more information.\n",
+                 command_line.error->c_str());
+    return kUsageError;
+  }
+  if (command_line.help) {
+    std::fputs(kUsage, stdout);
+    return kDone;
+  }
+
+  // Error texts in the user's language; numbers are never formatted through the C locale.
+  std::setlocale(LC_ALL, "");
+  // A reader that goes away shows up as EPIPE on the next write, not as a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  LinuxFileSystem file_system;
+  TerminalWindow window(command_line.directory);
+  ParseTimingPoints timing;
+  try {
+    RunParseCommand(window, file_system, timing);
+    window.Flush();
+  } catch (const OutputError& error) {
+    if (error.Closed()) {
+      return kDone;
+    }
+    std::fprintf(stderr, "htmltitles-cli: %s\n", error.what());
+    return kOutputFailed;
+  } catch (const Exception& error) {
+    return ReportRunError(window, error.Message());
+  } catch (const std::bad_alloc&) {
+    return ReportRunError(window, EOutOfMemory().Message());
+  }
+  return window.ListingFailed() ? kListingFailed : kDone;
+}
+
+}  // namespace
+}  // namespace htmltitles::cli
+
+int main(int argc, char** argv) {
+  return htmltitles::cli::Run(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+}

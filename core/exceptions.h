@@ -1,0 +1,57 @@
+// The exception classes of the title collection. Each carries its message as Text;
+// what() gives the same bytes for code that only knows std::exception.
+#pragma once
+
+#include <exception>
+
+#include "text.h"
+
+namespace htmltitles {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(Text message) : message_(std::move(message)) {}
+
+  const Text& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+  // The class name as the user sees it in a start-up failure report.
+  virtual const char* ClassName() const noexcept { return "Exception"; }
+
+ private:
+  Text message_;
+};
+
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EStreamError"; }
+};
+
+class EFileStreamError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+  const char* ClassName() const noexcept override { return "EFileStreamError"; }
+};
+
+// A file that cannot be opened for reading.
+class EFOpenError : public EFileStreamError {
+ public:
+  using EFileStreamError::EFileStreamError;
+  const char* ClassName() const noexcept override { return "EFOpenError"; }
+};
+
+// Memory ran out; the message is fixed.
+class EOutOfMemory : public Exception {
+ public:
+  EOutOfMemory() : Exception("Zu wenig Arbeitsspeicher") {}
+  const char* ClassName() const noexcept override { return "EOutOfMemory"; }
+};
+
+// Misuse of the wildcard matcher: a blank mask or a start position out of range.
+class EJclError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EJclError"; }
+};
+
+}  // namespace htmltitles

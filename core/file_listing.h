@@ -1,0 +1,42 @@
+// Lists the entries of one directory whose names match a set of file masks, in the
+// order the directory enumeration reports them, together with the path and wildcard
+// rules the listing rests on. Reads no file and sorts nothing.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "path_syntax.h"
+#include "platform/file_system.h"
+#include "string_list.h"
+#include "text.h"
+
+namespace htmltitles {
+
+// The directory text with the path delimiter appended unless its last character already
+// is one; an empty text gives the delimiter alone.
+Text MakeDirectoryPrefix(std::string_view directory, const PathSyntax& syntax);
+
+// The directory part of a path: up to its last path or drive delimiter, without a trailing
+// path delimiter unless that follows a drive delimiter or another path delimiter.
+Text DirectoryPartOf(std::string_view path, const PathSyntax& syntax);
+
+// Replaces the content of masks by the pieces of text between the separators.
+void SplitMaskList(std::string_view text, char separator, TStringList& masks);
+
+// Whether name matches mask; "", "*" and "*.*" match everything, and a name without "."
+// is compared as if it ended in one.
+bool MatchesFileMask(std::string_view name, std::string_view mask, bool case_sensitive);
+
+// Whether name, from the 1-based position start on, matches mask ("*" any run of bytes,
+// "?" one byte). Throws EJclError for an empty mask or a start outside the name.
+bool MatchWildcard(std::string_view mask, std::string_view name, std::int64_t start);
+
+// Appends to list every entry of the path's directory whose attributes are all within
+// attribute_mask and whose name matches one of the path's ";"-separated masks. False when
+// the directory cannot be enumerated or an enumeration step fails; the names appended
+// before a failure stay.
+bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
+                   FileSystem& file_system);
+
+}  // namespace htmltitles

@@ -1,0 +1,43 @@
+// One run of the parse command: list the HTML files of the directory that the window
+// names, take each file's title and hand the titles to the window in listing order.
+// The run touches its window only through ParseWindow and knows nothing of widgets.
+#pragma once
+
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "text.h"
+
+namespace htmltitles {
+
+// What a run needs of the window that started it.
+class ParseWindow {
+ public:
+  virtual ~ParseWindow() = default;
+  // The directory text exactly as the user typed it.
+  virtual Text DirectoryText() = 0;
+  virtual void ClearTitles() = 0;
+  // Appends the title as a new last line, also when it is empty.
+  virtual void AppendTitle(std::string_view title) = 0;
+  // Shows a modal error box and returns once the user has dismissed it.
+  virtual void ShowErrorBox(std::string_view message) = 0;
+};
+
+// The two moments a run offers for timing it: before anything else happens, and after
+// a run that no exception has left. They do nothing unless overridden.
+class ParseTimingPoints {
+ public:
+  virtual ~ParseTimingPoints() = default;
+  virtual void StartPoint() {}
+  virtual void NormalEndPoint() {}
+};
+
+inline constexpr std::string_view kHtmlFileMask = "*.htm*";
+inline constexpr std::string_view kListingErrorMessage = "An error occurred (BuildFileList).";
+
+// Lists the directory and replaces the window's titles; a listing that fails shows the
+// error box instead and leaves the titles as they were. A file that cannot be read ends
+// the run with its exception, the titles appended so far staying.
+void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing);
+
+}  // namespace htmltitles

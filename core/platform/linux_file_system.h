@@ -1,0 +1,32 @@
+// FileSystem on Linux: opendir/readdir, open/fstat/read, getcwd and strerror_r.
+// Only regular files open; everything else fails at once instead of blocking or
+// streaming endlessly.
+#pragma once
+
+#include "file_system.h"
+
+namespace htmltitles {
+
+class LinuxFileSystem final : public FileSystem {
+ public:
+  // Reads the lead bytes of the environment's charset (none for UTF-8 and single-byte sets).
+  LinuxFileSystem();
+
+  const PathSyntax& Syntax() const override { return syntax_; }
+  std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
+                                              int& error) override;
+  std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override;
+  Text FullPathName(const Text& path) override;
+  Text ErrorMessage(int error) override;
+
+ private:
+  PathSyntax syntax_;
+};
+
+// The byte ranges that begin a double-byte character in the named charset, or none.
+std::array<bool, 256> LeadBytesOfCharset(std::string_view charset);
+
+// Folds ".", ".." and repeated "/" of an absolute path without looking at the disk.
+Text NormalizeAbsolutePath(std::string_view path);
+
+}  // namespace htmltitles

@@ -1,0 +1,98 @@
+#include "title_extraction.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "exceptions.h"
+#include "text_operations.h"
+
+namespace htmltitles {
+namespace {
+
+Text OpenErrorMessage(const Text& full_path, const Text& system_text) {
+  Text message = "Datei ";
+  message += full_path;
+  message += " kann nicht geöffnet werden. ";
+  message += system_text;
+  return message;
+}
+
+}  // namespace
+
+std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSystem& file_system) {
+  LoadTextLines(lines, path, file_system);
+  const std::size_t count = lines.Count();
+  Text low;
+  for (std::size_t index = 0; index < count; ++index) {
+    low.assign(lines[index]);
+    std::transform(low.begin(), low.end(), low.begin(), LowerAsciiByte);
+    const std::int64_t open = PositionOf(kOpeningTag, low);
+    if (open == 0) {
+      continue;
+    }
+    const std::int64_t close = PositionOf(kClosingTag, low);
+    const auto tag_length = static_cast<std::int64_t>(kOpeningTag.size());
+    return TrimBlanks(CopyRange(low, open + tag_length, close - open - tag_length));
+  }
+  return std::nullopt;
+}
+
+void LoadTextLines(TStringList& lines, const Text& path, FileSystem& file_system) {
+  int error = 0;
+  const std::unique_ptr<OpenedFile> file = file_system.OpenFile(path, error);
+  if (!file) {
+    throw EFOpenError(
+        OpenErrorMessage(file_system.FullPathName(path), SystemErrorText(error, file_system)));
+  }
+  try {
+    const std::uint64_t size = file->Size();
+    if (size > std::numeric_limits<std::size_t>::max()) {
+      throw std::bad_alloc();
+    }
+    const auto text = std::make_unique_for_overwrite<char[]>(size);
+    // A read that stops early keeps what arrived; the rest of the file counts as absent.
+    std::size_t read = 0;
+    while (read < size) {
+      const std::size_t got = file->Read(text.get() + read, size - read);
+      if (got == 0) {
+        break;
+      }
+      read += got;
+    }
+    SplitTextLines(lines, std::string_view(text.get(), read));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+}
+
+void SplitTextLines(TStringList& lines, std::string_view text) {
+  lines.Clear();
+  text = text.substr(0, text.find('\0'));
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t stop = pos;
+    while (stop < text.size() && text[stop] != '\r' && text[stop] != '\n') {
+      ++stop;
+    }
+    lines.Add(text.substr(pos, stop - pos));
+    pos = stop;
+    if (pos < text.size() && text[pos] == '\r') {
+      ++pos;
+    }
+    if (pos < text.size() && text[pos] == '\n') {
+      ++pos;
+    }
+  }
+}
+
+Text SystemErrorText(int error, FileSystem& file_system) {
+  Text text = file_system.ErrorMessage(error);
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace htmltitles

@@ -1,0 +1,33 @@
+// Takes at most one title from one file: the text between "<title>" and "</title>" on
+// the first line that holds "<title>" in any letter case, lowered and trimmed. Knows
+// nothing else of HTML. The only code that opens input files.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "string_list.h"
+#include "text.h"
+
+namespace htmltitles {
+
+inline constexpr std::string_view kOpeningTag = "<title>";
+inline constexpr std::string_view kClosingTag = "</title>";
+
+// The title of the file at path, or nothing when no line holds the opening tag. lines is
+// reloaded with the file's lines. Throws EFOpenError or EOutOfMemory.
+std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSystem& file_system);
+
+// Replaces the content of lines by the lines of the file at path. Throws EFOpenError when
+// the file cannot be opened (lines untouched) and EOutOfMemory when memory runs out.
+void LoadTextLines(TStringList& lines, const Text& path, FileSystem& file_system);
+
+// Replaces the content of lines by the lines of text, split at CR LF, CR or LF; a NUL
+// byte ends the text.
+void SplitTextLines(TStringList& lines, std::string_view text);
+
+// The system's text for an error code, without trailing blanks, control bytes and periods.
+Text SystemErrorText(int error, FileSystem& file_system);
+
+}  // namespace htmltitles
