@@ -1,0 +1,100 @@
+#include "support/fake_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace htmltitles::test {
+namespace {
+
+class FakeSearch final : public DirectorySearch {
+ public:
+  FakeSearch(FakeFileSystem& owner, const std::vector<FakeEntry>& entries)
+      : owner_(owner), entries_(entries) {
+    ++owner_.open_searches;
+  }
+  ~FakeSearch() override { --owner_.open_searches; }
+
+  Step Next(DirectoryEntry& entry, int& error) override {
+    if (owner_.fail_after_entries && next_ == *owner_.fail_after_entries) {
+      error = owner_.step_error;
+      return Step::kFailed;
+    }
+    if (next_ == entries_.size()) {
+      return Step::kNoMoreEntries;
+    }
+    entry.name = entries_[next_].name;
+    entry.attributes = entries_[next_].attributes;
+    ++next_;
+    return Step::kEntry;
+  }
+
+ private:
+  FakeFileSystem& owner_;
+  const std::vector<FakeEntry>& entries_;
+  std::size_t next_ = 0;
+};
+
+class FakeOpenedFile final : public OpenedFile {
+ public:
+  FakeOpenedFile(FakeFileSystem& owner, const FakeFile& file) : owner_(owner), file_(file) {
+    ++owner_.open_files;
+  }
+  ~FakeOpenedFile() override { --owner_.open_files; }
+
+  std::uint64_t Size() const override { return file_.size.value_or(file_.bytes.size()); }
+
+  std::size_t Read(char* buffer, std::size_t count) override {
+    std::size_t end = file_.fail_after.value_or(file_.bytes.size());
+    end = std::min(end, file_.bytes.size());
+    std::size_t n = std::min(count, end - std::min(end, position_));
+    if (file_.chunk != 0) {
+      n = std::min(n, file_.chunk);
+    }
+    std::memcpy(buffer, file_.bytes.data() + position_, n);
+    position_ += n;
+    return n;
+  }
+
+ private:
+  FakeFileSystem& owner_;
+  const FakeFile& file_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectorySearch> FakeFileSystem::OpenSearch(const Text& directory,
+                                                            bool need_directory_bit,
+                                                            int& error) {
+  searched.push_back(directory);
+  searched_need_directory_bit.push_back(need_directory_bit);
+  const auto found = directories.find(directory);
+  if (found == directories.end()) {
+    error = open_error;
+    return nullptr;
+  }
+  return std::make_unique<FakeSearch>(*this, found->second);
+}
+
+std::unique_ptr<OpenedFile> FakeFileSystem::OpenFile(const Text& path, int& error) {
+  const auto found = files.find(path);
+  if (found == files.end()) {
+    error = file_error;
+    return nullptr;
+  }
+  return std::make_unique<FakeOpenedFile>(*this, found->second);
+}
+
+Text FakeFileSystem::FullPathName(const Text& path) {
+  if (!path.empty() && path.front() == syntax.delimiter) {
+    return path;
+  }
+  return current_directory + syntax.delimiter + path;
+}
+
+Text FakeFileSystem::ErrorMessage(int error) {
+  const auto found = messages.find(error);
+  return found == messages.end() ? Text() : found->second;
+}
+
+}  // namespace htmltitles::test

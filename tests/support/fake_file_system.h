@@ -1,0 +1,65 @@
+// A FileSystem made of scripted answers, for faults that a real directory cannot show:
+// an enumeration step that fails, a read that comes back short, a file too large for
+// memory, a path syntax of another system. What a real directory can show, tests take
+// from LinuxFileSystem on a TempDir instead.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/file_system.h"
+
+namespace htmltitles::test {
+
+struct FakeEntry {
+  std::string name;
+  std::uint32_t attributes = 0;
+};
+
+struct FakeFile {
+  std::string bytes;
+  // The length the file reports; defaults to the length of bytes.
+  std::optional<std::uint64_t> size;
+  // Largest count one Read returns; 0 for no limit.
+  std::size_t chunk = 0;
+  // Read returns 0 after this many bytes, as a read that fails part-way.
+  std::optional<std::size_t> fail_after;
+};
+
+class FakeFileSystem final : public FileSystem {
+ public:
+  PathSyntax syntax = LinuxPathSyntax();
+
+  // Directory text -> entries in enumeration order. A directory not in the map fails to
+  // open with open_error.
+  std::map<std::string, std::vector<FakeEntry>> directories;
+  int open_error = 2;
+  // When set, the step after this many entries fails with step_error.
+  std::optional<std::size_t> fail_after_entries;
+  int step_error = 5;
+
+  // Path -> file. A path not in the map fails to open with file_error.
+  std::map<std::string, FakeFile> files;
+  int file_error = 2;
+
+  std::string current_directory = "/work";
+  std::map<int, std::string> messages{{2, "The system cannot find the file specified.\r\n"}};
+
+  // What the code under test asked for.
+  std::vector<std::string> searched;
+  std::vector<bool> searched_need_directory_bit;
+  int open_searches = 0;
+  int open_files = 0;
+
+  const PathSyntax& Syntax() const override { return syntax; }
+  std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
+                                              int& error) override;
+  std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override;
+  Text FullPathName(const Text& path) override;
+  Text ErrorMessage(int error) override;
+};
+
+}  // namespace htmltitles::test
