@@ -1,5 +1,6 @@
 // htmltitles-cli: the title collection for the terminal. run() is the one place where
 // the outcomes of a run become exit statuses.
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -34,6 +35,10 @@ int ReportRunError(TerminalWindow& window, std::string_view message) {
 }
 
 int Run(std::span<const char* const> arguments) {
+  // A reader that goes away shows up as EPIPE on the next write, not as a signal; this
+  // holds for the usage text too, which is written when the process exits.
+  std::signal(SIGPIPE, SIG_IGN);
+
   const CommandLine command_line = ParseCommandLine(arguments);
   if (command_line.error) {
     std::fprintf(stderr, "htmltitles-cli: %s\nTry 'htmltitles-cli --help' for more information.\n",
@@ -41,14 +46,14 @@ int Run(std::span<const char* const> arguments) {
     return kUsageError;
   }
   if (command_line.help) {
-    std::fputs(kUsage, stdout);
+    if (std::fputs(kUsage, stdout) == EOF || std::fflush(stdout) != 0) {
+      return errno == EPIPE ? kDone : kOutputFailed;
+    }
     return kDone;
   }
 
   // Error texts in the user's language; numbers are never formatted through the C locale.
   std::setlocale(LC_ALL, "");
-  // A reader that goes away shows up as EPIPE on the next write, not as a signal.
-  std::signal(SIGPIPE, SIG_IGN);
 
   LinuxFileSystem file_system;
   TerminalWindow window(command_line.directory);
@@ -66,6 +71,8 @@ int Run(std::span<const char* const> arguments) {
     return ReportRunError(window, error.Message());
   } catch (const std::bad_alloc&) {
     return ReportRunError(window, EOutOfMemory().Message());
+  } catch (const std::exception& error) {
+    return ReportRunError(window, error.what());
   }
   return window.ListingFailed() ? kListingFailed : kDone;
 }

@@ -139,8 +139,9 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
   }
   TStringList::UpdateGuard update(list);
   for (;;) {
-    const bool attributes_requested =
-        (entry.attributes & attribute_mask) == (entry.attributes & kAttrAll);
+    // Only the six attribute bits take part; any higher bits are ignored.
+    const std::uint32_t attributes = entry.attributes & kAttrAll;
+    const bool attributes_requested = (attributes & attribute_mask) == attributes;
     if (entry.name != "." && entry.name != ".." && attributes_requested) {
       for (const Text& mask : masks) {
         if (MatchesFileMask(entry.name, mask, false)) {

@@ -16,7 +16,6 @@ class TStringList {
   using const_iterator = std::vector<Text>::const_iterator;
 
   void Add(std::string_view item) { items_.emplace_back(item); }
-  void Add(Text&& item) { items_.push_back(std::move(item)); }
   // Releases every entry; the list keeps its capacity for the next fill.
   void Clear() noexcept { items_.clear(); }
 

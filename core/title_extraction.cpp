@@ -26,8 +26,9 @@ std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSyste
   const std::size_t count = lines.Count();
   Text low;
   for (std::size_t index = 0; index < count; ++index) {
-    low.assign(lines[index]);
-    std::transform(low.begin(), low.end(), low.begin(), LowerAsciiByte);
+    const Text& line = lines[index];
+    low.resize(line.size());
+    std::transform(line.begin(), line.end(), low.begin(), LowerAsciiByte);
     const std::int64_t open = PositionOf(kOpeningTag, low);
     if (open == 0) {
       continue;

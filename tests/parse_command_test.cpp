@@ -1,1 +1,290 @@
+// One run of the parse command, watched through its window, its timing points and the
+// file layer, all logging into one list so that the order of the steps shows: the start
+// point, the directory read, the listing, the clear, one file read and one title at a
+// time, the end point. The scripted file system for the paths and faults, a real
+// directory for one whole run.
+#include "core/parse_command.h"
+
+#include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/exceptions.h"
+#include "core/platform/linux_file_system.h"
+#include "support/fake_file_system.h"
+#include "support/temp_dir.h"
+
+namespace htmltitles {
+namespace {
+
+using test::FakeEntry;
+using test::FakeFile;
+using test::FakeFileSystem;
+using test::TempDir;
+using Log = std::vector<std::string>;
+
+// A titles box that keeps its lines and logs every window operation.
+class RecordingWindow final : public ParseWindow {
+ public:
+  RecordingWindow(Log& log, Text directory) : log_(log), directory_(std::move(directory)) {}
+
+  Text DirectoryText() override {
+    log_.push_back("dir");
+    return directory_;
+  }
+  void ClearTitles() override {
+    log_.push_back("clear");
+    titles.clear();
+  }
+  void AppendTitle(std::string_view title) override {
+    log_.push_back("title:" + std::string(title));
+    titles.emplace_back(title);
+  }
+  void ShowErrorBox(std::string_view message) override {
+    log_.push_back("error:" + std::string(message));
+  }
+
+  void SetDirectory(Text directory) { directory_ = std::move(directory); }
+
+  std::vector<std::string> titles;
+
+ private:
+  Log& log_;
+  Text directory_;
+};
+
+class RecordingTiming final : public ParseTimingPoints {
+ public:
+  explicit RecordingTiming(Log& log) : log_(log) {}
+  void StartPoint() override { log_.push_back("start"); }
+  void NormalEndPoint() override { log_.push_back("end"); }
+
+ private:
+  Log& log_;
+};
+
+// Passes every call on and logs the directory searches and the file opens.
+class LoggingFileSystem final : public FileSystem {
+ public:
+  LoggingFileSystem(FileSystem& inner, Log& log) : inner_(inner), log_(log) {}
+
+  const PathSyntax& Syntax() const override { return inner_.Syntax(); }
+  std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
+                                              int& error) override {
+    log_.push_back("search:" + directory);
+    return inner_.OpenSearch(directory, need_directory_bit, error);
+  }
+  std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override {
+    log_.push_back("open:" + path);
+    return inner_.OpenFile(path, error);
+  }
+  Text FullPathName(const Text& path) override { return inner_.FullPathName(path); }
+  Text ErrorMessage(int error) override { return inner_.ErrorMessage(error); }
+
+ private:
+  FileSystem& inner_;
+  Log& log_;
+};
+
+FakeFile FileOf(std::string bytes) {
+  FakeFile file;
+  file.bytes = std::move(bytes);
+  return file;
+}
+
+FakeFile Titled(std::string_view title) {
+  return FileOf("<html>\r\n<head><title>" + std::string(title) + "</title></head>\r\n");
+}
+
+const std::string kListingError = "error:An error occurred (BuildFileList).";
+
+class ParseCommandTest : public ::testing::Test {
+ protected:
+  // One run over the directory text; returns what it logged.
+  Log Run(Text directory) {
+    log_.clear();
+    window_.SetDirectory(std::move(directory));
+    RunParseCommand(window_, logged_, timing_);
+    return log_;
+  }
+
+  FakeFileSystem files_;
+  Log log_;
+  RecordingWindow window_{log_, ""};
+  RecordingTiming timing_{log_};
+  LoggingFileSystem logged_{files_, log_};
+};
+
+TEST_F(ParseCommandTest, ReadsEachListedFileInListOrderAndAppendsItsTitleAtOnce) {
+  // Not sorted by name: the listing's order is the order of the titles.
+  files_.directories["/d/"] = {{"."},      {".."},        {"z.htm"}, {"notes.txt"},
+                               {"B.HTML"}, {"empty.htm"}, {"a.htm"}};
+  files_.files["/d/z.htm"] = Titled("Zeta");
+  files_.files["/d/B.HTML"] = FileOf("<p>no title here</p>\n");
+  files_.files["/d/empty.htm"] = Titled("   ");
+  files_.files["/d/a.htm"] = Titled("Alpha");
+
+  EXPECT_EQ(Run("/d"), (Log{"start", "dir", "search:/d/", "clear", "open:/d/z.htm", "title:zeta",
+                            "open:/d/B.HTML", "open:/d/empty.htm", "title:", "open:/d/a.htm",
+                            "title:alpha", "end"}));
+  EXPECT_EQ(window_.titles, (std::vector<std::string>{"zeta", "", "alpha"}));
+  EXPECT_EQ(files_.open_files, 0);
+  EXPECT_EQ(files_.open_searches, 0);
+}
+
+TEST_F(ParseCommandTest, EmptyListingStillClearsTheTitles) {
+  files_.directories["/d/"] = {{"."}, {".."}, {"readme.txt"}, {"htm"}};
+  window_.titles = {"typed by the user"};
+
+  EXPECT_EQ(Run("/d"), (Log{"start", "dir", "search:/d/", "clear", "end"}));
+  EXPECT_TRUE(window_.titles.empty());
+}
+
+TEST_F(ParseCommandTest, PathIsTheDirectoryPrefixFollowedByTheName) {
+  struct Case {
+    const char* name;
+    const char* directory;
+    const char* searched;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"delimiter added", "/d", "/d/", "/d/a.htm"},
+      {"delimiter already there", "/d/", "/d/", "/d/a.htm"},
+      {"empty text is the root", "", "/", "/a.htm"},
+      {"root", "/", "/", "/a.htm"},
+      {"relative", "site", "site/", "site/a.htm"},
+      {"not trimmed", " /d ", " /d /", " /d /a.htm"},
+      {"several delimiters kept", "/d//", "/d//", "/d//a.htm"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    files_.directories = {{row.searched, {{"."}, {"a.htm"}}}};
+    files_.files = {{row.path, Titled("A")}};
+    EXPECT_EQ(Run(row.directory),
+              (Log{"start", "dir", std::string("search:") + row.searched, "clear",
+                   std::string("open:") + row.path, "title:a", "end"}));
+  }
+}
+
+TEST_F(ParseCommandTest, FailedListingShowsTheErrorBoxAndLeavesTheTitles) {
+  struct Case {
+    const char* name;
+    std::vector<FakeEntry> entries;  // empty: the directory does not exist
+    std::optional<std::size_t> fail_after_entries;
+  };
+  const Case cases[] = {
+      {"directory cannot be opened", {}, std::nullopt},
+      // a.htm was listed before the failure, yet nothing is read.
+      {"enumeration fails part-way", {{"."}, {".."}, {"a.htm"}, {"b.htm"}}, 3},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    files_.directories.clear();
+    if (!row.entries.empty()) {
+      files_.directories["/d/"] = row.entries;
+    }
+    files_.fail_after_entries = row.fail_after_entries;
+    files_.files = {{"/d/a.htm", Titled("A")}, {"/d/b.htm", Titled("B")}};
+    window_.titles = {"earlier", "titles"};
+
+    EXPECT_EQ(Run("/d"), (Log{"start", "dir", "search:/d/", kListingError, "end"}));
+    EXPECT_EQ(window_.titles, (std::vector<std::string>{"earlier", "titles"}));
+    EXPECT_EQ(files_.open_searches, 0);
+  }
+}
+
+TEST_F(ParseCommandTest, FileThatCannotBeOpenedEndsTheRunBeforeTheEndPoint) {
+  files_.directories["/d/"] = {{"."}, {"a.htm"}, {"gone.htm"}, {"c.htm"}};
+  files_.files = {{"/d/a.htm", Titled("A")}, {"/d/c.htm", Titled("C")}};
+
+  try {
+    Run("/d");
+    ADD_FAILURE() << "no exception";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(),
+              "Datei /d/gone.htm kann nicht geöffnet werden. The system cannot find the file "
+              "specified");
+  }
+  EXPECT_EQ(log_, (Log{"start", "dir", "search:/d/", "clear", "open:/d/a.htm", "title:a",
+                       "open:/d/gone.htm"}));
+  EXPECT_EQ(window_.titles, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(files_.open_files, 0);
+  EXPECT_EQ(files_.open_searches, 0);
+}
+
+TEST_F(ParseCommandTest, SecondRunReplacesTheTitlesAndAFailedOneKeepsThem) {
+  files_.directories["/d/"] = {{"."}, {"a.htm"}, {"b.htm"}};
+  files_.files = {{"/d/a.htm", Titled("A")}, {"/d/b.htm", Titled("B")}};
+
+  Run("/d");
+  Run("/d");
+  EXPECT_EQ(window_.titles, (std::vector<std::string>{"a", "b"}));
+
+  EXPECT_EQ(Run("/missing"), (Log{"start", "dir", "search:/missing/", kListingError, "end"}));
+  EXPECT_EQ(window_.titles, (std::vector<std::string>{"a", "b"}));
+
+  Run("/d");
+  EXPECT_EQ(window_.titles, (std::vector<std::string>{"a", "b"}));
+}
+
+// The names in the order the directory reports them, without "." and "..".
+std::vector<std::string> EnumerationOrder(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) {
+    ADD_FAILURE() << "cannot open " << directory;
+    return names;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  closedir(dir);
+  return names;
+}
+
+TEST(ParseCommandOnDisk, ThreeFilesGiveThreeTitlesInDirectoryOrder) {
+  TempDir dir;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"one.htm", "<TITLE> First Page </TITLE>\n"},
+      {"two.html", "<!doctype html>\r\n<title>Second</title>\r\n"},
+      {"THREE.HTM", "x\rx\r<Title>third \xC4 page</tItle>\r"},
+  };
+  const std::map<std::string, std::string> titles = {
+      {"one.htm", "first page"}, {"two.html", "second"}, {"THREE.HTM", "third \xC4 page"}};
+  for (const auto& [name, bytes] : files) {
+    dir.Write(name, bytes);
+  }
+  dir.Write("notes.txt", "<title>not listed</title>");
+
+  Log expected = {"start", "dir", "clear"};
+  std::vector<std::string> expected_titles;
+  for (const std::string& name : EnumerationOrder(dir.Path())) {
+    if (titles.contains(name)) {
+      expected.push_back("title:" + titles.at(name));
+      expected_titles.push_back(titles.at(name));
+    }
+  }
+  expected.push_back("end");
+
+  Log log;
+  RecordingWindow window(log, dir.Path());
+  RecordingTiming timing(log);
+  LinuxFileSystem file_system;
+  RunParseCommand(window, file_system, timing);
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(window.titles.size(), 3u);
+  EXPECT_EQ(window.titles, expected_titles);
+}
+
+}  // namespace
+}  // namespace htmltitles

@@ -140,6 +140,15 @@ Text LinuxFileSystem::FullPathName(const Text& path) {
 }
 
 Text LinuxFileSystem::ErrorMessage(int error) {
+#if defined(__GLIBC__)
+#if __GLIBC_PREREQ(2, 32)
+  // For a code it has no text for, glibc makes one up ("Unknown error 99999"); that
+  // counts as no text.
+  if (strerrordesc_np(error) == nullptr) {
+    return {};
+  }
+#endif
+#endif
   char buffer[256];
   // The GNU strerror_r may return a static text instead of filling the buffer.
   const char* message = strerror_r(error, buffer, sizeof buffer);

@@ -64,8 +64,7 @@ class FakeOpenedFile final : public OpenedFile {
 }  // namespace
 
 std::unique_ptr<DirectorySearch> FakeFileSystem::OpenSearch(const Text& directory,
-                                                            bool need_directory_bit,
-                                                            int& error) {
+                                                            bool need_directory_bit, int& error) {
   searched.push_back(directory);
   searched_need_directory_bit.push_back(need_directory_bit);
   const auto found = directories.find(directory);

@@ -45,7 +45,7 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, FakeFile> files;
   int file_error = 2;
 
-  std::string current_directory = "/work";
+  std::string current_directory = "/home/user";
   std::map<int, std::string> messages{{2, "The system cannot find the file specified.\r\n"}};
 
   // What the code under test asked for.
