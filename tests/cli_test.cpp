@@ -29,6 +29,7 @@ extern char** environ;
 namespace htmltitles::cli {
 namespace {
 
+using test::EnumerationOrder;
 using test::TempDir;
 
 struct Outcome {
@@ -160,24 +161,6 @@ Outcome RunCliIntoClosedPipe(const std::vector<std::string>& arguments) {
   const Outcome outcome = RunCliWithOutput(arguments, pipe_fds[1]);
   close(pipe_fds[1]);
   return outcome;
-}
-
-// The names in the order the directory reports them, without "." and "..".
-std::vector<std::string> EnumerationOrder(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) {
-    ADD_FAILURE() << "cannot open " << directory;
-    return names;
-  }
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.emplace_back(name);
-    }
-  }
-  closedir(dir);
-  return names;
 }
 
 // The driver's output for the directory: each name's line, in the directory's order,

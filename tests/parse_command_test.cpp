@@ -24,6 +24,7 @@
 namespace htmltitles {
 namespace {
 
+using test::EnumerationOrder;
 using test::FakeEntry;
 using test::FakeFile;
 using test::FakeFileSystem;
@@ -232,24 +233,6 @@ TEST_F(ParseCommandTest, SecondRunReplacesTheTitlesAndAFailedOneKeepsThem) {
 
   Run("/d");
   EXPECT_EQ(window_.titles, (std::vector<std::string>{"a", "b"}));
-}
-
-// The names in the order the directory reports them, without "." and "..".
-std::vector<std::string> EnumerationOrder(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) {
-    ADD_FAILURE() << "cannot open " << directory;
-    return names;
-  }
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.emplace_back(name);
-    }
-  }
-  closedir(dir);
-  return names;
 }
 
 TEST(ParseCommandOnDisk, ThreeFilesGiveThreeTitlesInDirectoryOrder) {

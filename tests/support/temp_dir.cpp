@@ -1,7 +1,9 @@
 #include "support/temp_dir.h"
 
+#include <dirent.h>
 #include <stdlib.h>
 
+#include <gtest/gtest.h>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -46,6 +48,23 @@ std::string TempDir::Write(std::string_view name, std::string_view bytes) const 
     throw std::runtime_error("cannot write " + path);
   }
   return path;
+}
+
+std::vector<std::string> EnumerationOrder(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) {
+    ADD_FAILURE() << "cannot open " << directory;
+    return names;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  closedir(dir);
+  return names;
 }
 
 }  // namespace htmltitles::test

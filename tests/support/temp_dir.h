@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace htmltitles::test {
 
@@ -24,5 +25,8 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The names in the order the directory reports them, without "." and "..".
+std::vector<std::string> EnumerationOrder(const std::string& directory);
 
 }  // namespace htmltitles::test
