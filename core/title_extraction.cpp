@@ -7,6 +7,7 @@
 
 #include "exceptions.h"
 #include "text_operations.h"
+#include "title_scanner.h"
 
 namespace htmltitles {
 namespace {
@@ -19,10 +20,55 @@ Text OpenErrorMessage(const Text& full_path, const Text& system_text) {
   return message;
 }
 
+std::unique_ptr<OpenedFile> OpenForReading(const Text& path, FileSystem& file_system) {
+  int error = 0;
+  std::unique_ptr<OpenedFile> file = file_system.OpenFile(path, error);
+  if (!file) {
+    throw EFOpenError(
+        OpenErrorMessage(file_system.FullPathName(path), SystemErrorText(error, file_system)));
+  }
+  return file;
+}
+
+// Large enough that a typical page arrives in one read, small enough to stay in cache.
+constexpr std::uint64_t kBlockSize = 64 * 1024;
+
 }  // namespace
 
 std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSystem& file_system) {
+  const std::unique_ptr<OpenedFile> file = OpenForReading(path, file_system);
+  lines.Clear();
+  try {
+    std::uint64_t remaining = file->Size();
+    const auto block_size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kBlockSize));
+    const auto block = std::make_unique_for_overwrite<char[]>(block_size);
+    TitleScanner scanner;
+    while (remaining > 0) {
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block_size));
+      const std::size_t got = file->Read(block.get(), wanted);
+      if (got == 0) {
+        break;
+      }
+      remaining -= got;
+      if (!scanner.Feed(std::string_view(block.get(), got))) {
+        break;
+      }
+    }
+    return scanner.Finish();
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+}
+
+std::optional<Text> ExtractTitleByLines(const Text& path, TStringList& lines,
+                                        FileSystem& file_system) {
   LoadTextLines(lines, path, file_system);
+  return TitleOfLines(lines);
+}
+
+std::optional<Text> TitleOfLines(const TStringList& lines) {
   const std::size_t count = lines.Count();
   Text low;
   for (std::size_t index = 0; index < count; ++index) {
@@ -41,12 +87,7 @@ std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSyste
 }
 
 void LoadTextLines(TStringList& lines, const Text& path, FileSystem& file_system) {
-  int error = 0;
-  const std::unique_ptr<OpenedFile> file = file_system.OpenFile(path, error);
-  if (!file) {
-    throw EFOpenError(
-        OpenErrorMessage(file_system.FullPathName(path), SystemErrorText(error, file_system)));
-  }
+  const std::unique_ptr<OpenedFile> file = OpenForReading(path, file_system);
   try {
     const std::uint64_t size = file->Size();
     if (size > std::numeric_limits<std::size_t>::max()) {

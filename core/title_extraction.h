@@ -15,9 +15,18 @@ namespace htmltitles {
 inline constexpr std::string_view kOpeningTag = "<title>";
 inline constexpr std::string_view kClosingTag = "</title>";
 
-// The title of the file at path, or nothing when no line holds the opening tag. lines is
-// reloaded with the file's lines. Throws EFOpenError or EOutOfMemory.
+// The title of the file at path, or nothing when no line holds the opening tag. Reads the
+// file in blocks and stops once the line that holds the first opening tag is complete, so
+// lines is only emptied; the result is that of ExtractTitleByLines. Throws EFOpenError or
+// EOutOfMemory.
 std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSystem& file_system);
+
+// The same result by the plain steps: the whole file loaded into lines, then searched.
+std::optional<Text> ExtractTitleByLines(const Text& path, TStringList& lines,
+                                        FileSystem& file_system);
+
+// The title of the first line that holds the opening tag, or nothing.
+std::optional<Text> TitleOfLines(const TStringList& lines);
 
 // Replaces the content of lines by the lines of the file at path. Throws EFOpenError when
 // the file cannot be opened (lines untouched) and EOutOfMemory when memory runs out.

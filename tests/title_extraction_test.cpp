@@ -101,9 +101,16 @@ TEST(SplitTextLines, EmptiesTheListFirst) {
 
 class ExtractTitleTest : public ::testing::Test {
  protected:
-  // Writes bytes as one file and extracts its title.
+  // Writes bytes as one file and extracts its title by the block-wise scan, which must
+  // agree with loading the whole file and searching its lines.
   std::optional<Text> TitleOf(std::string_view bytes) {
-    return ExtractTitle(dir_.Write("page.htm", bytes), lines_, file_system_);
+    const std::string path = dir_.Write("page.htm", bytes);
+    const std::optional<Text> title = ExtractTitle(path, lines_, file_system_);
+    EXPECT_EQ(title, ExtractTitleByLines(path, lines_, file_system_));
+    return title;
+  }
+  std::optional<Text> TitleByLinesOf(std::string_view bytes) {
+    return ExtractTitleByLines(dir_.Write("page.htm", bytes), lines_, file_system_);
   }
 
   TempDir dir_;
@@ -202,18 +209,18 @@ TEST_F(ExtractTitleTest, ContentEdgeCases) {
 TEST_F(ExtractTitleTest, ReloadsTheLineListForEveryFile) {
   // A stale line with a title must not be found in a file that has none.
   lines_ = ListOf({"<title>stale</title>", "more"});
-  EXPECT_EQ(TitleOf("one\r\ntwo"), std::nullopt);
+  EXPECT_EQ(TitleByLinesOf("one\r\ntwo"), std::nullopt);
   EXPECT_EQ(Entries(lines_), (std::vector<std::string>{"one", "two"}));
 
   // Every line is loaded, also those after the line that gives the title.
-  EXPECT_EQ(TitleOf("<title>First</title>\r\nx\r\ny\r\n"), "first");
+  EXPECT_EQ(TitleByLinesOf("<title>First</title>\r\nx\r\ny\r\n"), "first");
   EXPECT_EQ(Entries(lines_), (std::vector<std::string>{"<title>First</title>", "x", "y"}));
 
-  EXPECT_EQ(TitleOf(""), std::nullopt);
+  EXPECT_EQ(TitleByLinesOf(""), std::nullopt);
   EXPECT_TRUE(lines_.Empty());
 
   // The lines keep their original case; only the search works on lowered copies.
-  EXPECT_EQ(TitleOf("<TITLE>Second</TITLE>"), "second");
+  EXPECT_EQ(TitleByLinesOf("<TITLE>Second</TITLE>"), "second");
   EXPECT_EQ(Entries(lines_), std::vector<std::string>{"<TITLE>Second</TITLE>"});
 }
 
@@ -269,7 +276,7 @@ TEST(LoadTextLines, SizeBeyondMemoryRaisesOutOfMemoryAndClosesTheFile) {
     file.size = size;
     TStringList lines;
     try {
-      ExtractTitle("/site/huge.htm", lines, file_system);
+      ExtractTitleByLines("/site/huge.htm", lines, file_system);
       ADD_FAILURE() << "no exception";
     } catch (const Exception& error) {
       EXPECT_NE(dynamic_cast<const EOutOfMemory*>(&error), nullptr) << error.ClassName();
