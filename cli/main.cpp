@@ -11,8 +11,11 @@
 #include "cli/terminal_window.h"
 #include "core/exception_text.h"
 #include "core/exceptions.h"
+#include "core/locale_format_settings.h"
 #include "core/parse_command.h"
+#include "core/parse_timing.h"
 #include "core/platform/linux_file_system.h"
+#include "core/platform/performance_counter.h"
 
 namespace htmltitles::cli {
 namespace {
@@ -55,9 +58,12 @@ int Run(std::span<const char* const> arguments) {
   // Error texts in the user's language; numbers are never formatted through the C locale.
   std::setlocale(LC_ALL, "");
 
+  LocaleFormatSettings format_settings;
+  ReadLocaleFormatSettings(format_settings);
   LinuxFileSystem file_system;
   TerminalWindow window(command_line.directory);
-  ParseTimingPoints timing;
+  MonotonicClockCounter counter;
+  ParseTiming timing(counter, window, format_settings);
   try {
     RunParseCommand(window, file_system, timing);
     window.Flush();

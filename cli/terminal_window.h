@@ -1,6 +1,6 @@
 // The parse command's window on a terminal: the directory comes from the command line,
-// titles go to standard output, the listing error to standard error. Standard output is
-// fully buffered and flushed before anything is written to standard error.
+// titles go to standard output, the listing error and the time to standard error. Standard output
+// is fully buffered and flushed before anything is written to standard error.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/parse_command.h"
+#include "core/parse_timing.h"
 
 namespace htmltitles::cli {
 
@@ -21,7 +22,7 @@ class OutputError : public std::runtime_error {
   bool closed_;
 };
 
-class TerminalWindow final : public ParseWindow {
+class TerminalWindow final : public ParseWindow, public TimeCaption {
  public:
   explicit TerminalWindow(std::string directory);
 
@@ -29,6 +30,7 @@ class TerminalWindow final : public ParseWindow {
   void ClearTitles() override {}
   void AppendTitle(std::string_view title) override;
   void ShowErrorBox(std::string_view message) override;
+  void SetTimeCaption(std::string_view caption) override { WriteErrorLine(caption); }
 
   bool ListingFailed() const noexcept { return listing_failed_; }
   // Writes a line to standard error after what standard output holds so far.

@@ -1,11 +1,97 @@
 #include "extended_float.h"
 
-namespace htmltitles {
+#include <bit>
+#include <cstring>
 
-Extended80 DivideExtended(std::int64_t, std::int64_t) { return {}; }
+namespace htmltitles {
+namespace {
+
+constexpr int kExponentBias = 16383;
+
+std::uint64_t Magnitude(std::int64_t value) {
+  // Unsigned negation, so that INT64_MIN gives 2^63.
+  const auto bits = static_cast<std::uint64_t>(value);
+  return value < 0 ? 0 - bits : bits;
+}
+
+}  // namespace
+
+Extended80 DivideExtended(std::int64_t dividend, std::int64_t divisor) {
+  // The sign follows the operands even for a zero quotient: +0 / -x is -0 on the x87.
+  const bool negative = (dividend < 0) != (divisor < 0);
+  const std::uint16_t sign = negative ? 0x8000 : 0;
+  const std::uint64_t a = Magnitude(dividend);
+  if (a == 0) {
+    return {0, sign};
+  }
+  const std::uint64_t b = Magnitude(divisor);
+
+  // Both magnitudes normalised to a leading bit at position 63: a / b = (na / nb) * 2^(b_zeros -
+  // a_zeros), and na / nb lies in (1/2, 2).
+  const int a_zeros = std::countl_zero(a);
+  const int b_zeros = std::countl_zero(b);
+  const std::uint64_t na = a << a_zeros;
+  const std::uint64_t nb = b << b_zeros;
+  int exponent = b_zeros - a_zeros;
+
+  // Scale the dividend so that the integer quotient has exactly 64 bits, its leading bit
+  // explicit; the remainder then decides the rounding.
+  unsigned __int128 numerator = na;
+  if (na >= nb) {
+    numerator <<= 63;
+  } else {
+    numerator <<= 64;
+    --exponent;
+  }
+  std::uint64_t quotient = static_cast<std::uint64_t>(numerator / nb);
+  const auto twice_remainder = static_cast<unsigned __int128>(numerator % nb) << 1;
+
+  // With 64-bit operands neither an exact half nor a carry out of the significand can
+  // occur; both are handled the general way all the same.
+  const bool round_up = twice_remainder > nb || (twice_remainder == nb && (quotient & 1) != 0);
+  if (round_up) {
+    ++quotient;
+    if (quotient == 0) {
+      quotient = std::uint64_t{1} << 63;
+      ++exponent;
+    }
+  }
+  return {quotient, static_cast<std::uint16_t>(sign | (kExponentBias + exponent))};
+}
+
+#ifdef HTMLTITLES_NATIVE_EXTENDED
+
+// The x87 layout on a little-endian target: the significand in bytes 0 to 7, sign and
+// exponent in bytes 8 and 9.
+Extended80 ExtendedFromLongDouble(long double value) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof bytes);
+  Extended80 result;
+  std::memcpy(&result.significand, bytes, 8);
+  std::memcpy(&result.sign_exponent, bytes + 8, 2);
+  return result;
+}
+
+long double LongDoubleFromExtended(const Extended80& value) {
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &value.significand, 8);
+  std::memcpy(bytes + 8, &value.sign_exponent, 2);
+  long double result;
+  std::memcpy(&result, bytes, sizeof bytes);
+  return result;
+}
+
+Extended80 ElapsedSeconds(std::int64_t ticks, std::int64_t frequency) {
+  return ExtendedFromLongDouble(static_cast<long double>(ticks) /
+                                static_cast<long double>(frequency));
+}
+
+#else
 
 Extended80 ElapsedSeconds(std::int64_t ticks, std::int64_t frequency) {
   return DivideExtended(ticks, frequency);
 }
+
+#endif
 
 }  // namespace htmltitles

@@ -1,7 +1,9 @@
 // htmltitles-cli end to end: the built driver runs over real directories with its
 // standard output and error in files (or a pipe whose reader is gone), and the test
-// compares the bytes it wrote and its exit status. Each run gets LC_ALL=C so that the
-// system's error texts are the English ones that strerror gives here.
+// compares the bytes it wrote and its exit status. Each run gets LC_ALL=C unless it says
+// otherwise, so that the system's error texts are the English ones that strerror gives
+// here. The time line that ends a run's standard error cannot be known to the digit; it is
+// matched by its shape.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,12 +18,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "core/exception_text.h"
+#include "support/compiled_locales.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -29,7 +33,9 @@ extern char** environ;
 namespace htmltitles::cli {
 namespace {
 
+using test::CompiledLocales;
 using test::EnumerationOrder;
+using test::RequireLocale;
 using test::TempDir;
 
 struct Outcome {
@@ -39,25 +45,39 @@ struct Outcome {
   std::string err;
 };
 
-std::vector<std::string> ChildEnvironment() {
+// The locale variables of a run as "NAME=value", and what goes with them. The test's own
+// locale variables are never passed on, nor those that the run sets itself.
+using LocaleVariables = std::vector<std::string>;
+const LocaleVariables kCLocale = {"LC_ALL=C"};
+
+std::vector<std::string> ChildEnvironment(const LocaleVariables& locale) {
+  const auto set_by_the_run = [&locale](std::string_view variable) {
+    for (const std::string& own : locale) {
+      if (variable.substr(0, variable.find('=') + 1) == own.substr(0, own.find('=') + 1)) {
+        return true;
+      }
+    }
+    return false;
+  };
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable = *entry;
     if (!variable.starts_with("LC_") && !variable.starts_with("LANG=") &&
-        !variable.starts_with("LANGUAGE=")) {
+        !variable.starts_with("LANGUAGE=") && !variable.starts_with("LOCPATH=") &&
+        !set_by_the_run(variable)) {
       environment.emplace_back(variable);
     }
   }
-  environment.emplace_back("LC_ALL=C");
+  environment.insert(environment.end(), locale.begin(), locale.end());
   return environment;
 }
 
 // Starts the driver with the given standard output and error and waits for it. The child
 // gets SIGPIPE at its default, whatever the test inherited, so that only the driver itself
 // can keep a vanished reader from killing it.
-int Spawn(const std::vector<std::string>& arguments, const std::string& cwd, int out_fd,
-          int err_fd) {
-  const std::vector<std::string> environment = ChildEnvironment();
+int Spawn(const std::vector<std::string>& arguments, const std::string& cwd, int out_fd, int err_fd,
+          const LocaleVariables& locale = kCLocale) {
+  const std::vector<std::string> environment = ChildEnvironment(locale);
   std::vector<char*> argv = {const_cast<char*>(HTMLTITLES_CLI)};
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -117,7 +137,8 @@ int OpenForOutput(const std::string& path) {
 }
 
 // Runs the driver, in cwd when it is not empty, with its output in files.
-Outcome RunCli(const std::vector<std::string>& arguments, const std::string& cwd = "") {
+Outcome RunCli(const std::vector<std::string>& arguments, const std::string& cwd = "",
+               const LocaleVariables& locale = kCLocale) {
   const TempDir io;
   const int out_fd = OpenForOutput(io / "out");
   const int err_fd = OpenForOutput(io / "err");
@@ -125,7 +146,7 @@ Outcome RunCli(const std::vector<std::string>& arguments, const std::string& cwd
   if (out_fd < 0 || err_fd < 0) {
     ADD_FAILURE() << "cannot create the output files";
   } else {
-    outcome.status = Spawn(arguments, cwd, out_fd, err_fd);
+    outcome.status = Spawn(arguments, cwd, out_fd, err_fd, locale);
   }
   close(out_fd);
   close(err_fd);
@@ -184,6 +205,35 @@ std::string OpenFailure(const std::string& path, int error) {
   return "Datei " + path + " kann nicht geöffnet werden. " + std::strerror(error) + ".\n";
 }
 
+// Whether the line is a time as the driver shows it: "Parsing time: ", the seconds as
+// "%g" writes them with the separator (digits, maybe a fraction, maybe an exponent of at
+// least three digits), " seconds.".
+bool IsTimeLine(const std::string& line, char separator) {
+  const std::regex time("Parsing time: [0-9]+([" + std::string(1, separator) +
+                        "][0-9]+)?(E-?[0-9]{3,})? seconds\\.");
+  return std::regex_match(line, time);
+}
+
+// Standard error is exactly `before` followed by one time line.
+::testing::AssertionResult IsFollowedByTheTime(const std::string& err, const std::string& before,
+                                               char separator = '.') {
+  if (!err.starts_with(before)) {
+    return ::testing::AssertionFailure()
+           << "standard error does not begin with \"" << before << "\": \"" << err << "\"";
+  }
+  std::string last = err.substr(before.size());
+  if (!last.ends_with('\n') || last.find('\n') != last.size() - 1) {
+    return ::testing::AssertionFailure()
+           << "not one line after \"" << before << "\": \"" << last << "\"";
+  }
+  last.pop_back();
+  if (!IsTimeLine(last, separator)) {
+    return ::testing::AssertionFailure()
+           << "not a time line with the separator '" << separator << "': \"" << last << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(Cli, PrintsEachTitleAsItsBytesInDirectoryOrder) {
   const TempDir site;
   site.Write("upper.htm", "<HTML><HEAD><TITLE>  Welcome HOME  </TITLE></HEAD>\r\n");
@@ -208,7 +258,7 @@ TEST(Cli, PrintsEachTitleAsItsBytesInDirectoryOrder) {
   const Outcome outcome = RunCli({site.Path()});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, LinesInDirectoryOrder(site.Path(), lines));
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
 }
 
 TEST(Cli, DirectoryArgumentIsTakenAsItsBytes) {
@@ -233,7 +283,7 @@ TEST(Cli, DirectoryArgumentIsTakenAsItsBytes) {
     const Outcome outcome = RunCli(row.arguments, cwd.Path());
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "a\n");
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
   }
 }
 
@@ -246,7 +296,7 @@ TEST(Cli, DirectoryThatCannotBeListedExitsWithOne) {
     const Outcome outcome = RunCli({argument});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "An error occurred (BuildFileList).\n");
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, "An error occurred (BuildFileList).\n"));
   }
 }
 
@@ -264,6 +314,99 @@ TEST(Cli, EntryThatCannotBeOpenedEndsTheRunAfterTheTitlesSoFar) {
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.out, LinesInDirectoryOrder(site.Path(), lines, "sub.htm"));
   EXPECT_EQ(outcome.err, OpenFailure(site / "sub.htm", EISDIR));
+}
+
+TEST(Cli, TimeIsTheLastLineUnlessAnErrorEndedTheRun) {
+  struct Case {
+    const char* name;
+    // Makes what the driver reads in site; returns what standard error holds before the
+    // time line, or all of it when there is none.
+    std::string (*make)(const TempDir& site);
+    int status;
+    bool time_shown;
+  };
+  const Case cases[] = {
+      {"no HTML file at all",
+       [](const TempDir& site) {
+         site.Write("notes.txt", "<title>not listed</title>");
+         return std::string();
+       },
+       0, true},
+      {"directory that cannot be listed",
+       [](const TempDir& site) {
+         std::filesystem::remove(site.Path());
+         return std::string("An error occurred (BuildFileList).\n");
+       },
+       1, true},
+      {"entry that is a directory",
+       [](const TempDir& site) {
+         std::filesystem::create_directory(site / "sub.htm");
+         return OpenFailure(site / "sub.htm", EISDIR);
+       },
+       2, false},
+      {"entry that is a FIFO",
+       [](const TempDir& site) {
+         const std::string fifo = site / "x.htm";
+         if (mkfifo(fifo.c_str(), 0600) != 0) {
+           ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
+         }
+         return OpenFailure(fifo, ENXIO);
+       },
+       2, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const TempDir site;
+    const std::string before = row.make(site);
+    const Outcome outcome = RunCli({site.Path()});
+    EXPECT_EQ(outcome.status, row.status);
+    if (row.time_shown) {
+      EXPECT_TRUE(IsFollowedByTheTime(outcome.err, before));
+    } else {
+      EXPECT_EQ(outcome.err, before);
+      EXPECT_EQ(outcome.err.find("Parsing time"), std::string::npos);
+    }
+  }
+}
+
+TEST(Cli, TimeHasTheDecimalSeparatorOfTheNumericLocale) {
+  CompiledLocales locales;
+  if (!RequireLocale(locales.Compile("de_DE", "UTF-8", "de_DE.UTF-8"), "de_DE.UTF-8")) {
+    return;
+  }
+  const TempDir site;
+  site.Write("a.htm", "<title>A</title>");
+  const Outcome outcome = RunCli({site.Path()}, "", locales.ChildVariables("de_DE.UTF-8"));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "a\n");
+  // The seconds are unknown: the pattern takes a whole number too, but never a period.
+  EXPECT_TRUE(IsFollowedByTheTime(outcome.err, "", ','));
+}
+
+TEST(TimeLinePattern, TakesOnlyAGeneralNumberWithTheGivenSeparator) {
+  struct Case {
+    const char* line;
+    char separator;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"Parsing time: 0 seconds.", '.', true},
+      {"Parsing time: 0.00123 seconds.", '.', true},
+      {"Parsing time: 0,00123 seconds.", ',', true},
+      {"Parsing time: 1,5E-005 seconds.", ',', true},
+      {"Parsing time: 2E-010 seconds.", '.', true},
+      {"Parsing time: 0.00123 seconds.", ',', false},
+      {"Parsing time: 0,00123 seconds.", '.', false},
+      {"Parsing time: 1.5E-5 seconds.", '.', false},
+      {"Parsing time: 1. seconds.", '.', false},
+      {"Parsing time:  seconds.", '.', false},
+      {"Parsing time: 0 seconds", '.', false},
+      {"Parsing time: 0 seconds.\n", '.', false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(IsTimeLine(row.line, row.separator), row.matches);
+  }
 }
 
 TEST(Cli, MessageNamesTheFullPathOfARelativeDirectory) {
