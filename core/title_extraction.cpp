@@ -30,7 +30,9 @@ std::unique_ptr<OpenedFile> OpenForReading(const Text& path, FileSystem& file_sy
   return file;
 }
 
-// Large enough that a typical page arrives in one read, small enough to stay in cache.
+// Most titles stand in a page's first few kilobytes: the first read asks for that much,
+// later ones for whole blocks.
+constexpr std::uint64_t kFirstReadSize = 4 * 1024;
 constexpr std::uint64_t kBlockSize = 64 * 1024;
 
 }  // namespace
@@ -44,9 +46,10 @@ std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSyste
         static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kBlockSize));
     const auto block = std::make_unique_for_overwrite<char[]>(block_size);
     TitleScanner scanner;
+    std::uint64_t read_size = kFirstReadSize;
     while (remaining > 0) {
-      const std::size_t wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block_size));
+      const auto wanted = static_cast<std::size_t>(std::min({remaining, read_size, kBlockSize}));
+      read_size = kBlockSize;
       const std::size_t got = file->Read(block.get(), wanted);
       if (got == 0) {
         break;
