@@ -1,5 +1,8 @@
 #include "file_listing.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "exceptions.h"
 #include "text_operations.h"
 
@@ -59,18 +62,32 @@ void SplitMaskList(std::string_view text, char separator, TStringList& masks) {
   }
 }
 
-bool MatchesFileMask(std::string_view name, std::string_view mask, bool case_sensitive) {
+namespace {
+
+// The mask test with the mask already in its compared form (upper-cased for the
+// case-insensitive test). compared is scratch space for the name, reused across calls so
+// that a listing allocates nothing per entry.
+bool MatchesPreparedMask(std::string_view name, std::string_view mask, bool case_sensitive,
+                         Text& compared) {
   if (mask.empty() || mask == "*" || mask == "*.*") {
     return true;
   }
-  Text compared = case_sensitive ? Text(name) : UpperAscii(name);
+  compared.assign(name);
+  if (!case_sensitive) {
+    std::transform(compared.begin(), compared.end(), compared.begin(), UpperAsciiByte);
+  }
   if (name.find('.') == std::string_view::npos) {
     compared += '.';
   }
-  if (case_sensitive) {
-    return MatchWildcard(mask, compared, 1);
-  }
-  return MatchWildcard(UpperAscii(mask), compared, 1);
+  return MatchWildcard(mask, compared, 1);
+}
+
+}  // namespace
+
+bool MatchesFileMask(std::string_view name, std::string_view mask, bool case_sensitive) {
+  Text compared;
+  return MatchesPreparedMask(name, case_sensitive ? Text(mask) : UpperAscii(mask), case_sensitive,
+                             compared);
 }
 
 bool MatchWildcard(std::string_view mask, std::string_view name, std::int64_t start) {
@@ -128,6 +145,12 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
   }
   TStringList masks;
   SplitMaskList(mask_text, ';', masks);
+  std::vector<Text> upper_masks;
+  upper_masks.reserve(masks.Count());
+  for (const Text& mask : masks) {
+    upper_masks.push_back(UpperAscii(mask));
+  }
+  Text compared;
 
   int error = 0;
   const bool need_directory_bit = (attribute_mask & kAttrDirectory) == 0;
@@ -143,8 +166,8 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
     const std::uint32_t attributes = entry.attributes & kAttrAll;
     const bool attributes_requested = (attributes & attribute_mask) == attributes;
     if (entry.name != "." && entry.name != ".." && attributes_requested) {
-      for (const Text& mask : masks) {
-        if (MatchesFileMask(entry.name, mask, false)) {
+      for (const Text& mask : upper_masks) {
+        if (MatchesPreparedMask(entry.name, mask, false, compared)) {
           list.Add(entry.name);
           break;
         }

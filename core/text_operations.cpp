@@ -12,9 +12,7 @@ Text LowerAscii(std::string_view text) {
 
 Text UpperAscii(std::string_view text) {
   Text uppered(text.size(), '\0');
-  std::transform(text.begin(), text.end(), uppered.begin(), [](char byte) {
-    return static_cast<unsigned char>(byte - 'a') < 26 ? static_cast<char>(byte - 32) : byte;
-  });
+  std::transform(text.begin(), text.end(), uppered.begin(), UpperAsciiByte);
   return uppered;
 }
 

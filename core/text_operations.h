@@ -25,9 +25,12 @@ Text CopyRange(std::string_view text, std::int64_t start, std::int64_t count);
 // Drops the bytes 0 to 32 at both ends.
 Text TrimBlanks(std::string_view text);
 
-// The byte-wise ASCII lowering of one byte, for loops that lower in place.
+// The byte-wise ASCII lowering and upper-casing of one byte, for loops that work in place.
 constexpr char LowerAsciiByte(char byte) {
   return static_cast<unsigned char>(byte - 'A') < 26 ? static_cast<char>(byte + 32) : byte;
+}
+constexpr char UpperAsciiByte(char byte) {
+  return static_cast<unsigned char>(byte - 'a') < 26 ? static_cast<char>(byte - 32) : byte;
 }
 
 }  // namespace htmltitles
