@@ -1,0 +1,211 @@
+#include "Unit1.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "app/enter_push_button.h"
+#include "app/exception_box.h"
+#include "app/message_box.h"
+#include "app/select_on_entry_edit.h"
+
+namespace htmltitles {
+namespace {
+
+// The window's font as designed; where the machine has no Tahoma, fontconfig's substitute
+// stands in and the layout scales to its text height.
+QFont TahomaOfPixels(int pixels) {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(pixels);
+  return font;
+}
+
+QLabel* CreateLabel(const QString& name, const QString& text, QPoint at, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  label->move(at);
+  label->adjustSize();
+  return label;
+}
+
+}  // namespace
+
+TForm1::TForm1(const LocaleFormatSettings& settings, QWidget* parent)
+    : QWidget(parent), timing_(counter_, *this, settings) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Form1"));
+  setFont(TahomaOfPixels(11));
+  // The window's background is the button face, as the buttons are.
+  setBackgroundRole(QPalette::Button);
+
+  design_ = ScaledForm(QFontMetrics(font()).height());
+  createControls();
+  createTabOrder();
+
+  // The window manager owns the frame, so the smallest size is the client area's.
+  setMinimumSize(design_.client);
+  resize(design_.client);
+  layOutControls();
+  Edit->setFocus();
+}
+
+void TForm1::createControls() {
+  createLabels();
+  createEdit();
+  createButton();
+  createMemo();
+}
+
+void TForm1::createLabels() {
+  Label1 = CreateLabel(QStringLiteral("Label1"), QStringLiteral("Directory with HTML files:"),
+                       design_.label1, this);
+  Label2 = CreateLabel(QStringLiteral("Label2"), QStringLiteral("Titles:"), design_.label2, this);
+  Label3 = new QLabel(this);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  Label3->setTextFormat(Qt::PlainText);
+  Label3->setFont(TahomaOfPixels(design_.label3_font_pixels));
+  Label3->move(design_.label3);
+  SetTimeCaption(kParseTimePrefix);
+}
+
+void TForm1::createEdit() {
+  Edit = new SelectOnEntryEdit(this);
+  Edit->setObjectName(QStringLiteral("Edit"));
+}
+
+void TForm1::createButton() {
+  Button = new EnterPushButton(QStringLiteral("Parse"), this);
+  Button->setObjectName(QStringLiteral("Button"));
+  connect(Button, &QPushButton::clicked, this, &TForm1::ButtonClick);
+}
+
+void TForm1::createMemo() {
+  Memo = new QPlainTextEdit(this);
+  Memo->setObjectName(QStringLiteral("Memo"));
+  Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo->setTabChangesFocus(true);
+}
+
+void TForm1::createTabOrder() {
+  QWidget::setTabOrder(Edit, Button);
+  QWidget::setTabOrder(Button, Memo);
+}
+
+void TForm1::ButtonClick() {
+  RunShowingExceptions(*this, codec_, [this] {
+    const TitlesEditScope titles_edit(*this);
+    RunParseCommand(*this, file_system_, timing_);
+  });
+}
+
+Text TForm1::DirectoryText() {
+  return codec_.Encode(Edit->text());
+}
+
+void TForm1::ClearTitles() {
+  // Clearing resets the document, which must not happen inside an open edit block.
+  endTitlesEdit();
+  Memo->clear();
+  memo_has_lines_ = false;
+}
+
+void TForm1::AppendTitle(std::string_view title) {
+  QString line = codec_.Decode(title);
+  // One insertion per title, the paragraph separator opening its block: cheaper than
+  // inserting the block and the text apart, which counts over many thousand titles.
+  if (memo_has_lines_ || !Memo->document()->isEmpty()) {
+    line.prepend(QChar::ParagraphSeparator);
+  }
+  titlesEdit().insertText(line);
+  memo_has_lines_ = true;
+  if (!in_titles_edit_) {
+    endTitlesEdit();
+  }
+}
+
+void TForm1::ShowErrorBox(std::string_view message) {
+  ShowCriticalBox(this, QStringLiteral("Fehler"), codec_.Decode(message));
+}
+
+void TForm1::SetTimeCaption(std::string_view caption) {
+  Label3->setText(codec_.Decode(caption));
+  Label3->adjustSize();
+}
+
+TForm1::TitlesEditScope::TitlesEditScope(TForm1& form) : form_(form) {
+  form_.in_titles_edit_ = true;
+}
+
+TForm1::TitlesEditScope::~TitlesEditScope() {
+  form_.endTitlesEdit();
+  form_.in_titles_edit_ = false;
+}
+
+QTextCursor& TForm1::titlesEdit() {
+  if (titles_edit_.isNull()) {
+    // Once at the end, the cursor stays there: only the run changes the box while the block
+    // is open. Moving it costs a layout of the last line, so it moves only here.
+    titles_edit_ = QTextCursor(Memo->document());
+    titles_edit_.movePosition(QTextCursor::End);
+    titles_edit_.beginEditBlock();
+  }
+  return titles_edit_;
+}
+
+void TForm1::endTitlesEdit() {
+  if (!titles_edit_.isNull()) {
+    titles_edit_.endEditBlock();
+    titles_edit_ = QTextCursor();
+  }
+}
+
+bool TForm1::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && frame_pending_) {
+    frame_pending_ = false;
+    if (frameGeometry().size() != placed_outer_size_) {
+      placeOnDesktop();
+    }
+  }
+  return QWidget::event(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOutControls();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  if (!placed_) {
+    placed_ = true;
+    frame_pending_ = true;
+    placeOnDesktop();
+  }
+  QWidget::showEvent(event);
+}
+
+void TForm1::layOutControls() {
+  const AnchoredPlaces places = PlaceControls(design_, size());
+  Edit->setGeometry(places.edit);
+  Button->setGeometry(places.button);
+  Memo->setGeometry(places.memo);
+  Label3->move(places.label3);
+}
+
+void TForm1::placeOnDesktop() {
+  // Centred on the area that all monitors cover together, measured from the primary
+  // screen's origin; a window larger than that area starts at the origin.
+  const QSize desktop = screen()->virtualSize();
+  const QSize outer = frameGeometry().size();
+  placed_outer_size_ = outer;
+  move(std::max(0, (desktop.width() - outer.width()) / 2),
+       std::max(0, (desktop.height() - outer.height()) / 2));
+}
+
+}  // namespace htmltitles

@@ -1,0 +1,112 @@
+// The main window. TForm1 is the window of the parse command: a press of Button runs
+// ButtonClick, which hands core's RunParseCommand the window itself (as its ParseWindow and
+// its TimeCaption), the Linux file system and the process's parse timing. The run reads the
+// directory from Edit, replaces Memo's lines with the titles, shows the listing error in the
+// error box and, at its normal end, sets Label3's caption; RunShowingExceptions around the
+// run shows an error that ends it in the exception box, and the window stays usable. Texts
+// cross between the core's bytes and Qt's strings through the locale's charset
+// (LocaleTextCodec). The window places its six controls itself: the designed form scaled to
+// the font's text height, following the client size by each control's anchors (form_layout).
+#pragma once
+
+#include <QTextCursor>
+#include <QWidget>
+#include <string_view>
+
+#include "app/form_layout.h"
+#include "app/locale_text_codec.h"
+#include "core/locale_format_settings.h"
+#include "core/parse_command.h"
+#include "core/parse_timing.h"
+#include "core/platform/linux_file_system.h"
+#include "core/platform/performance_counter.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace htmltitles {
+
+class EnterPushButton;
+class SelectOnEntryEdit;
+
+class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
+  Q_OBJECT
+
+ public:
+  // The settings are the process's regional settings, read before the window exists and
+  // refreshed while it lives; the window only reads them.
+  explicit TForm1(const LocaleFormatSettings& settings, QWidget* parent = nullptr);
+
+  // One run of the parse command; Button's click handler.
+  void ButtonClick();
+
+  // ParseWindow: the text of Edit in the locale's charset, and Memo's lines.
+  Text DirectoryText() override;
+  void ClearTitles() override;
+  void AppendTitle(std::string_view title) override;
+  void ShowErrorBox(std::string_view message) override;
+  // TimeCaption: Label3, which keeps its left edge and takes the width of its caption.
+  void SetTimeCaption(std::string_view caption) override;
+
+  // Holds one edit block of Memo open from the first change of a run to the scope's end.
+  // Every title goes into the document at once, but the view is laid out and updated only
+  // once, which a run of many thousand titles needs to stay fast.
+  class TitlesEditScope {
+   public:
+    explicit TitlesEditScope(TForm1& form);
+    ~TitlesEditScope();
+    TitlesEditScope(const TitlesEditScope&) = delete;
+    TitlesEditScope& operator=(const TitlesEditScope&) = delete;
+
+   private:
+    TForm1& form_;
+  };
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void createControls();
+  void createLabels();
+  void createEdit();
+  void createButton();
+  void createMemo();
+  void createTabOrder();
+
+  void layOutControls();
+  void placeOnDesktop();
+
+  // The cursor of Memo's open edit block, opened by the first change. Inside a
+  // TitlesEditScope the block stays open until the scope ends, otherwise it closes after
+  // each change.
+  QTextCursor& titlesEdit();
+  void endTitlesEdit();
+
+  const LocaleTextCodec codec_;
+  LinuxFileSystem file_system_;
+  MonotonicClockCounter counter_;
+  ParseTiming timing_;
+  FormDesign design_;
+
+  QLabel* Label1 = nullptr;
+  SelectOnEntryEdit* Edit = nullptr;
+  EnterPushButton* Button = nullptr;
+  QLabel* Label2 = nullptr;
+  QPlainTextEdit* Memo = nullptr;
+  QLabel* Label3 = nullptr;
+
+  // Memo's lines as the run sees them: an empty document has none, and the first title after
+  // a clear goes into its empty first block, so an empty title still makes a line.
+  bool memo_has_lines_ = false;
+  bool in_titles_edit_ = false;
+  QTextCursor titles_edit_;
+  // The window is centred when first shown; where the window manager adds its frame only
+  // after that, the first activation centres it once more with the frame's real size.
+  bool placed_ = false;
+  bool frame_pending_ = false;
+  QSize placed_outer_size_;
+};
+
+}  // namespace htmltitles

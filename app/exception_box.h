@@ -1,0 +1,25 @@
+// The default error display around the window's event handlers. Qt lets an exception that
+// leaves a slot break its event loop, so each handler runs inside RunShowingExceptions: an
+// error that ends it is shown in the exception box, and the event loop goes on as before.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+class QWidget;
+
+namespace htmltitles {
+
+class LocaleTextCodec;
+
+// Runs handler; the program's Exception, std::bad_alloc (as EOutOfMemory) or any other
+// std::exception that leaves it is shown in the exception box owned by owner, after the
+// handler's frames are gone.
+void RunShowingExceptions(QWidget& owner, const LocaleTextCodec& codec,
+                          const std::function<void()>& handler);
+
+// The exception box: titled with the application title, the message with a "." added when
+// its last character sorts after ".".
+void ShowExceptionBox(QWidget& owner, const LocaleTextCodec& codec, std::string_view message);
+
+}  // namespace htmltitles

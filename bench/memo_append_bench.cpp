@@ -1,0 +1,107 @@
+// How fast a run's titles reach Memo, offscreen: TForm1's AppendTitle inside one run's edit
+// block, against QPlainTextEdit::appendPlainText line by line as the baseline. "InRun" times
+// what the time label measures (the appends while the run lasts); "WithRepaint" adds closing
+// the edit block, its layout and the repaint that follow the run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+
+namespace htmltitles {
+namespace {
+
+std::vector<std::string> Titles(std::int64_t count) {
+  std::vector<std::string> titles;
+  titles.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    titles.push_back("the title of sample page number " + std::to_string(i));
+  }
+  return titles;
+}
+
+// A shown window with its first paint done.
+class BenchWindow {
+ public:
+  BenchWindow() : form(settings) {
+    form.show();
+    QCoreApplication::processEvents();
+  }
+  QPlainTextEdit& memo() { return *form.findChild<QPlainTextEdit*>("Memo"); }
+
+  LocaleFormatSettings settings;
+  TForm1 form;
+};
+
+void AppendInOneRun(TForm1& form, const std::vector<std::string>& titles) {
+  form.ClearTitles();
+  for (const std::string& title : titles) {
+    form.AppendTitle(title);
+  }
+}
+
+void BM_AppendTitleInRun(benchmark::State& state) {
+  BenchWindow window;
+  const std::vector<std::string> titles = Titles(state.range(0));
+  for (auto _ : state) {
+    {
+      TForm1::TitlesEditScope run(window.form);
+      AppendInOneRun(window.form, titles);
+      state.PauseTiming();
+    }
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AppendTitleInRun)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_AppendTitleWithRepaint(benchmark::State& state) {
+  BenchWindow window;
+  const std::vector<std::string> titles = Titles(state.range(0));
+  for (auto _ : state) {
+    {
+      TForm1::TitlesEditScope run(window.form);
+      AppendInOneRun(window.form, titles);
+    }
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_AppendTitleWithRepaint)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_AppendPlainTextWithRepaint(benchmark::State& state) {
+  BenchWindow window;
+  const std::vector<std::string> titles = Titles(state.range(0));
+  for (auto _ : state) {
+    window.memo().clear();
+    for (const std::string& title : titles) {
+      window.memo().appendPlainText(QString::fromStdString(title));
+    }
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_AppendPlainTextWithRepaint)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace htmltitles
+
+// The window needs a QApplication, on the offscreen platform.
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QApplication application(qt_argc, qt_argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,57 @@
+// Helpers for the window tests, which run under Qt's offscreen platform: a main window shown
+// and active with its controls found by their object names, and a watcher for the modal box
+// that an action opens.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <functional>
+
+#include "app/Unit1.h"
+#include "core/locale_format_settings.h"
+
+namespace htmltitles::test {
+
+// The window as the program opens it: shown, active, the focus where it starts.
+class ShownForm {
+ public:
+  ShownForm();
+
+  QLabel* label(const char* name) const;
+  QLineEdit* edit() const;
+  QPushButton* button() const;
+  QPlainTextEdit* memo() const;
+
+  LocaleFormatSettings settings;
+  TForm1 form;
+};
+
+enum class CloseBy { kEnter, kEscape, kCloseButton };
+
+// What a modal message box showed while it was open.
+struct SeenBox {
+  bool shown = false;
+  bool closed = false;  // by the requested way, not by the watcher's fallback
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  bool ok_is_default_and_escape = false;
+  QWidget* owner = nullptr;
+  Qt::WindowModality modality = Qt::NonModal;
+  QRect frame;
+  QString clipboard;  // after Ctrl+C in the box
+};
+
+// Runs action, which may open a modal message box. While the box is open the watcher records
+// it, presses Ctrl+C in it and closes it the requested way; should that fail, it closes the
+// box anyway, so that a fault never leaves the test waiting.
+SeenBox WatchModalBox(const std::function<void()>& action, CloseBy close_by = CloseBy::kEnter);
+
+// Text of the caption after a run that reached its normal end, whatever the time.
+inline constexpr const char* kTimeCaptionPattern = R"(^Parsing time: \S+ seconds\.$)";
+
+}  // namespace htmltitles::test
