@@ -42,7 +42,7 @@ flatten() {  # name source-folder
     done
 }
 flatten python3.11-doc /usr/share/doc/python3.11/html
-flatten libboost1.81-doc /usr/share/doc/libboost1.81-doc/HTML
+flatten libboost1.81-doc /usr/share/doc/libboost1.81-doc
 flatten apache2-doc /usr/share/doc/apache2-doc/manual
 
 printf '%-18s %10s %10s %10s %10s %10s %9s %9s %9s %9s\n' corpus driver floor rg rg-j1 grep \
