@@ -3,28 +3,27 @@
 # script exits. Needs xvfb, openbox and x11-utils (xdpyinfo).
 
 xvfb_session_start() {
-  local display
-  for display in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    local tries
-    for tries in $(seq 50); do
-      if DISPLAY=":$display" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$display"
-        break 2
-      fi
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=
+  # Xvfb picks the display itself and writes its number once it accepts connections, so
+  # sessions started side by side (ctest -j) never share a display.
+  local display_file tries display=
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for tries in $(seq 100); do
+    display=$(<"$display_file")
+    [ -n "$display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
-  if [ -z "${XVFB_PID:-}" ]; then
+  rm -f "$display_file"
+  if [ -z "$display" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
     echo "cannot start Xvfb" >&2
     return 1
   fi
+  export DISPLAY=":$display"
   openbox --sm-disable >/dev/null 2>&1 &
   OPENBOX_PID=$!
   # openbox owns the screen once it has set the supporting-window property.
@@ -47,7 +46,9 @@ xvfb_session_stop() {
 wait_for_window() {
   local pid=$1 id tries
   for tries in $(seq 100); do
-    id=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    # No --sync: it would wait without limit for a window that never comes.
+    id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true)
+    id=${id%%$'\n'*}
     if [ -n "$id" ]; then
       echo "$id"
       return 0

@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# The window program as a user drives it, under a private X server with openbox: types a
+# directory into the box, presses Parse by Enter, Space and the mouse, copies the titles out
+# of the box below with Ctrl+A and Ctrl+C, opens the error box with a directory that does not
+# exist and closes it by Enter, Esc and Alt+F4, resizes the window and closes it with Alt+F4.
+#
+# Usage: window_test.sh PROGRAM EXAMPLES_DIRECTORY
+# Needs xvfb, openbox, x11-utils, xdotool and xclip.
+set -euo pipefail
+
+program=$1
+examples=$(cd "$2" && pwd)
+
+. "$(dirname "$0")/xvfb_session.sh"
+
+work=$(mktemp -d)
+cleanup() {
+  if [ -n "${app_pid:-}" ] && kill -0 "$app_pid" 2>/dev/null; then
+    kill "$app_pid" 2>/dev/null || true
+  fi
+  xvfb_session_stop
+  rm -rf "$work"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# --- the sample pages ----------------------------------------------------------------------
+
+# name -> the line the program shows for it; a name that is absent gives no line.
+declare -A sample_titles=(
+  ["alpha.htm"]="first page"
+  ["BETA.HTML"]="upper case title"
+  ["spaced name.html"]="two  inner  spaces"
+  ["empty-title.htm"]=""
+  ["backup.htm.bak"]="kept as a backup"
+)
+pages=$work/pages
+mkdir "$pages"
+printf '<html><head><title>First Page</title></head></html>\n' >"$pages/alpha.htm"
+printf '<HTML><HEAD><TITLE>UPPER CASE TITLE</TITLE></HEAD>\r\n<BODY></BODY></HTML>\r\n' \
+  >"$pages/BETA.HTML"
+printf '<title>   Two  Inner  Spaces </title>\n' >"$pages/spaced name.html"
+printf '<html><head><title></title></head></html>\n' >"$pages/empty-title.htm"
+printf '<html>\n<body>No title here.</body>\n</html>\n' >"$pages/untitled.htm"
+printf '<title>Kept As A Backup</title>\n' >"$pages/backup.htm.bak"
+printf '<title>not a page</title>\n' >"$pages/readme.txt"
+
+declare -A examples_titles=(
+  ["RELEASE-NOTES.HTM"]="release notes"
+  ["index.html"]="htmltitles examples"
+  ["café.html"]="café müller &amp; söhne"
+  ["multi-line.htm"]=""
+)
+examples_untitled=("no-title.htm")
+
+# The lines the window shows for a directory: one per listed file with a title line, in the
+# order the directory enumerates its entries. An entry is listed when its upper-cased name
+# holds ".HTM".
+# Usage: expected_lines RESULT_NAME DIRECTORY TITLES_ARRAY_NAME UNTITLED_NAME...
+expected_lines() {
+  local -n result=$1
+  local directory=$2
+  local -n titles=$3
+  shift 3
+  local untitled=("$@") name upper lines=() known
+  local -a names
+  mapfile -t names < <(ls -AU1 "$directory")
+  for name in "${names[@]}"; do
+    upper=${name^^}
+    [[ $upper == *.HTM* ]] || continue
+    if [[ -v "titles[$name]" ]]; then
+      lines+=("${titles[$name]}")
+      continue
+    fi
+    known=false
+    for untitled_name in "${untitled[@]}"; do
+      [[ $name == "$untitled_name" ]] && known=true
+    done
+    $known || fail "$directory/$name is a page this test does not know; add its title here"
+  done
+  local IFS=$'\n'
+  result=${lines[*]}
+}
+
+expected_lines pages_text "$pages" sample_titles untitled.htm
+expected_lines examples_text "$examples" examples_titles "${examples_untitled[@]}"
+missing=$pages/does-not-exist
+rule=---------------------------
+error_box_text="$rule"$'\nFehler\n'"$rule"$'\nAn error occurred (BuildFileList).\n'"$rule"$'\nOK\n'"$rule"$'\n'
+
+# --- helpers over the X session ------------------------------------------------------------
+
+# Waits up to 10 s for the clipboard to hold the expected text, trailing line breaks included.
+expect_clipboard() {
+  local expected=$1 what=$2 got tries
+  for tries in $(seq 100); do
+    # The x keeps the trailing line breaks from the command substitution.
+    got=$(xclip -o -selection clipboard 2>/dev/null || true; printf x)
+    got=${got%x}
+    [[ $got == "$expected" ]] && return 0
+    sleep 0.1
+  done
+  echo "expected:" >&2
+  printf '%s' "$expected" | od -c >&2
+  echo "got:" >&2
+  printf '%s' "$got" | od -c >&2
+  fail "$what"
+}
+
+# Waits up to 10 s for the given window to hold the input focus.
+wait_active() {
+  local id=$1 what=$2 tries
+  for tries in $(seq 100); do
+    [[ $(xdotool getactivewindow 2>/dev/null || true) == "$id" ]] && return 0
+    sleep 0.1
+  done
+  fail "$what does not get the focus"
+}
+
+# The visible windows of the program titled exactly "Fehler", one id a line.
+error_boxes() {
+  xdotool search --all --onlyvisible --pid "$app_pid" --name '^Fehler$' 2>/dev/null || true
+}
+
+# Waits up to 10 s for the error box to show and to take the focus.
+wait_error_box() {
+  local id tries
+  for tries in $(seq 100); do
+    id=$(error_boxes)
+    id=${id%%$'\n'*}
+    if [ -n "$id" ]; then
+      wait_active "$id" "the error box"
+      return 0
+    fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the error box should show"
+    sleep 0.1
+  done
+  fail "no error box"
+}
+
+# Waits up to 10 s for the error box to be gone and the main window to be active again.
+wait_error_box_closed() {
+  local how=$1 tries
+  for tries in $(seq 100); do
+    if [ -z "$(error_boxes)" ]; then
+      wait_active "$window" "the main window after the error box closed by $how"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the error box does not close by $how"
+}
+
+# The window's client area: x y width height on the screen.
+client_geometry() {
+  local info x y width height
+  info=$(xwininfo -id "$window")
+  [[ $info =~ Absolute\ upper-left\ X:\ +(-?[0-9]+) ]] && x=${BASH_REMATCH[1]}
+  [[ $info =~ Absolute\ upper-left\ Y:\ +(-?[0-9]+) ]] && y=${BASH_REMATCH[1]}
+  [[ $info =~ Width:\ +([0-9]+) ]] && width=${BASH_REMATCH[1]}
+  [[ $info =~ Height:\ +([0-9]+) ]] && height=${BASH_REMATCH[1]}
+  echo "$x $y $width $height"
+}
+
+# Types a directory into Edit, which holds the focus with its text selected or empty, and
+# checks that the box took it.
+type_directory() {
+  xdotool type --delay 5 -- "$1"
+  xdotool key ctrl+a ctrl+c
+  expect_clipboard "$1" "Edit does not hold the typed directory $1"
+}
+
+# From Memo, which holds the focus: its whole text onto the clipboard.
+copy_memo() {
+  xdotool key ctrl+a ctrl+c
+}
+
+# --- the run -------------------------------------------------------------------------------
+
+trap cleanup EXIT
+xvfb_session_start
+# The session's own trap would stop the X server alone.
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+export LC_ALL=C.UTF-8
+
+"$program" &
+app_pid=$!
+window=$(wait_for_window "$app_pid") || fail "no window"
+wait_active "$window" "the main window"
+
+# Enter on the button, reached by Tab from Edit, where the focus starts.
+type_directory "$pages"
+xdotool key Tab Return
+xdotool key Tab
+copy_memo
+expect_clipboard "$pages_text" "the titles of the sample pages after Enter on Parse"
+
+# Space on the button; from Memo, Tab wraps round to Edit and selects its text.
+xdotool key Tab
+type_directory "$examples"
+xdotool key Tab space
+xdotool key Tab
+copy_memo
+expect_clipboard "$examples_text" "the titles of examples/ after Space on Parse"
+
+# A click on the button, where the designed form puts it (179,104 137x25 in a client area
+# of 495x343), scaled as the window is: the window opens at the designed size. The button
+# keeps its top edge and the horizontal fraction of its centre when the window grows.
+read -r _ _ _ first_height < <(client_geometry)
+click_button() {
+  local x y width height
+  read -r x y width height < <(client_geometry)
+  xdotool mousemove --sync $((x + (179 * 2 + 137) * width / (495 * 2))) \
+    $((y + (104 * 2 + 25) * first_height / (343 * 2))) click 1
+}
+xdotool key Tab
+type_directory "$pages"
+click_button
+xdotool key Tab
+copy_memo
+expect_clipboard "$pages_text" "the titles of the sample pages after a click on Parse"
+
+# The error box, closed by Enter; its Ctrl+C copies its text, and the titles stay.
+xdotool key Tab
+type_directory "$missing"
+xdotool key Tab Return
+wait_error_box
+xdotool key ctrl+c
+expect_clipboard "$error_box_text" "Ctrl+C in the error box"
+xdotool key Return
+wait_error_box_closed Enter
+xdotool key Tab
+copy_memo
+expect_clipboard "$pages_text" "the titles after the error box"
+
+# Again, closed by Esc and by the window manager's Alt+F4. Focus is in Memo; Shift+Tab goes
+# back to the button.
+xdotool key shift+Tab Return
+wait_error_box
+xdotool key Escape
+wait_error_box_closed Esc
+xdotool key Return
+wait_error_box
+xdotool key alt+F4
+wait_error_box_closed Alt+F4
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended with the error box"
+
+# A larger window: the controls follow, so the button is still where its anchors put it.
+xdotool windowsize "$window" 700 500
+for tries in $(seq 100); do
+  read -r x y width height < <(client_geometry)
+  [[ "$width $height" == "700 500" ]] && break
+  sleep 0.1
+done
+[[ "$width $height" == "700 500" ]] ||
+  fail "the window is ${width}x$height after a resize to 700x500"
+xdotool key shift+Tab
+type_directory "$examples"
+click_button
+xdotool key Tab
+copy_memo
+expect_clipboard "$examples_text" \
+  "the titles of examples/ after a click on Parse in the larger window"
+
+# Alt+F4 closes the window, and the program ends well.
+xdotool key alt+F4
+status=0
+for tries in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program does not end after Alt+F4"
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after Alt+F4"
+echo "window test passed on $DISPLAY"
