@@ -13,6 +13,9 @@
 #include "app/select_on_entry_edit.h"
 
 namespace htmltitles {
+
+TForm1* Form1 = nullptr;
+
 namespace {
 
 // The window's font as designed; where the machine has no Tahoma, fontconfig's substitute

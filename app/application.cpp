@@ -1,30 +1,54 @@
-// htmltitles: the desktop window over the title collection.
-#include <QApplication>
+// htmltitles: the desktop window over the title collection. The start follows a fixed order:
+// the floating-point settings, the regional settings, Qt, the application title, the window,
+// the loop; the shutdown takes the window down before everything else.
+#include <exception>
+#include <memory>
+#include <optional>
 
 #include "app/Unit1.h"
 #include "app/application_title.h"
+#include "app/display_check.h"
+#include "app/floating_point_settings.h"
 #include "app/locale_change_filter.h"
+#include "app/program_application.h"
+#include "app/program_icon.h"
+#include "app/startup_failure.h"
+#include "app/termination_signals.h"
+#include "app/x11_icon_name.h"
 #include "core/locale_format_settings.h"
 
 int main(int argc, char** argv) {
   using namespace htmltitles;
+  SetFloatingPointSettings();
 
   // The number settings come from the environment before any window exists.
   LocaleFormatSettings format_settings;
   ReadLocaleFormatSettings(format_settings);
 
-  // Qt sees the program's name only, so no command-line argument changes anything.
-  static char fallback_name[] = "htmltitles";
-  char* program = argc > 0 && argv[0] != nullptr ? argv[0] : fallback_name;
-  int qt_argc = 1;
-  char* qt_argv[] = {program, nullptr};
-  QApplication application(qt_argc, qt_argv);
-  QApplication::setApplicationName(ApplicationTitle(ExecutablePath(program)));
-
+  const QString title = ApplicationTitle(ExecutablePath(argc > 0 ? argv[0] : nullptr));
+  const DisplayEnvironment display = DisplayEnvironment::OfProcess();
+  if (const std::optional<QString> missing = MissingDisplay(display)) {
+    WriteNoDisplayLine(title, *missing);
+    return kNoDisplayStatus;
+  }
+  ProgramApplication program(title, display);
+  QApplication::setWindowIcon(ProgramIcon());
   LocaleChangeFilter locale_change(format_settings);
-  application.installEventFilter(&locale_change);
+  program.application().installEventFilter(&locale_change);
 
-  TForm1 form(format_settings);
-  form.show();
-  return QApplication::exec();
+  std::optional<TerminationSignals> termination_signals;
+  std::unique_ptr<TForm1> main_window;
+  try {
+    termination_signals.emplace();
+    main_window = std::make_unique<TForm1>(format_settings);
+  } catch (...) {
+    return ReportStartupFailure(std::current_exception());
+  }
+  main_window->setWindowIconText(title);
+  SetX11IconName(*main_window, title);
+  main_window->show();
+  const int status = QApplication::exec();
+  // The window goes before the program-wide values it uses.
+  main_window.reset();
+  return status;
 }

@@ -12,6 +12,9 @@
 
 namespace htmltitles {
 
+// The tag values: constants, so they hold their texts from the program's load on and need no
+// start-up step; nothing reads them once the window is gone, so the shutdown has nothing to
+// empty.
 inline constexpr std::string_view kOpeningTag = "<title>";
 inline constexpr std::string_view kClosingTag = "</title>";
 

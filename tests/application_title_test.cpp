@@ -35,6 +35,9 @@ TEST(ApplicationTitle, NameAfterTheLastSlashCutAtItsFirstDotLowerCasedAfterTheFi
       {"name starting with a dot", "/home/me/.hidden", ""},
       {"empty path", "", ""},
       {"path ending in a slash", "/usr/bin/", ""},
+      {"a trailing dot", "/opt/TOOL.", "Tool"},
+      {"a lower-case copy keeps its first letter small", "/tmp/mytool.exe", "mytool"},
+      {"a digit first", "/opt/7ZIP", "7zip"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);

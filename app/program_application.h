@@ -1,0 +1,35 @@
+// Qt's application object as the program makes it: with the program's name as its only
+// argument, so that no command-line argument (-style, -reverse, -platform and the like)
+// changes anything, and with a failed platform start reported as the program's own line.
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "app/display_check.h"
+
+namespace htmltitles {
+
+class ProgramApplication {
+ public:
+  // The title stands as the program's name, which makes it the instance part of the window
+  // class too. Sets the application name (the class part and the exception box's title);
+  // the display name stays unset, since Qt would append it to every caption.
+  ProgramApplication(const QString& title, const DisplayEnvironment& display);
+
+  ProgramApplication(const ProgramApplication&) = delete;
+  ProgramApplication& operator=(const ProgramApplication&) = delete;
+
+  QApplication& application() { return *application_; }
+
+ private:
+  // Qt keeps referring to both for the application's lifetime.
+  QByteArray program_name_;
+  int argc_ = 1;
+  char* argv_[2] = {nullptr, nullptr};
+  std::optional<QApplication> application_;
+};
+
+}  // namespace htmltitles

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts where desktops look for it: both programs, the menu entry and
+# the icon in every size of the hicolor theme, the entry naming the window class that the
+# program's windows carry.
+#
+# Usage: install_test.sh CMAKE BUILD_DIRECTORY
+set -euo pipefail
+
+cmake=$1
+build=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+for program in htmltitles htmltitles-cli; do
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
+done
+
+icons=$prefix/share/icons/hicolor
+[ -s "$icons/scalable/apps/htmltitles.svg" ] || fail "the SVG icon is not installed"
+for size in 16 32 48 64 128 256; do
+  png=$icons/${size}x${size}/apps/htmltitles.png
+  [ -s "$png" ] || fail "the $size pixel icon is not installed"
+  # The PNG header's width and height, big-endian at bytes 16 to 23.
+  header=$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')
+  expected=$(printf '%08x%08x' "$size" "$size")
+  [[ $header == "$expected" ]] || fail "$png is not $size x $size pixels: $header"
+done
+
+entry=$prefix/share/applications/htmltitles.desktop
+[ -s "$entry" ] || fail "the desktop entry is not installed"
+declare -A expected_keys=(
+  [Type]=Application
+  [Name]=htmltitles
+  [Exec]=htmltitles
+  [Icon]=htmltitles
+  [Categories]="Utility;"
+  # The class part of WM_CLASS that the program's windows carry: the application title.
+  [StartupWMClass]=htmltitles
+)
+for key in "${!expected_keys[@]}"; do
+  line=$(grep -m1 "^$key=" "$entry" || true)
+  [[ $line == "$key=${expected_keys[$key]}" ]] ||
+    fail "desktop entry: expected $key=${expected_keys[$key]}, got [$line]"
+done
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
+fi
+echo "PASS"
