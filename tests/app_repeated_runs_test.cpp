@@ -1,0 +1,70 @@
+// The window after bad runs: an error box, an exception box and then a hundred runs in a
+// row. Every run leaves Memo holding exactly the titles of its directory, and the heap
+// does not grow from run to run.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <QTest>
+#include <filesystem>
+#include <string>
+
+#include "support/app_window.h"
+#include "support/temp_dir.h"
+
+namespace htmltitles {
+namespace {
+
+using test::SeenBox;
+using test::ShownForm;
+using test::TempDir;
+using test::WatchModalBox;
+
+std::size_t HeapInUse() {
+  return mallinfo2().uordblks;
+}
+
+TEST(WindowAfterBadRuns, KeepsWorkingAndHoldsItsMemory) {
+  const TempDir pages;
+  pages.Write("page.htm", "<title>The Page</title>\n");
+  const std::string sub = pages / "sub.htm";
+
+  ShownForm window;
+  auto run = [&window](const std::string& directory) {
+    window.edit()->setText(QString::fromStdString(directory));
+    return WatchModalBox([&window] { QTest::mouseClick(window.button(), Qt::LeftButton); });
+  };
+
+  window.memo()->setPlainText("typed by hand");
+  const SeenBox error_box = run(pages / "missing");
+  ASSERT_TRUE(error_box.shown);
+  EXPECT_EQ(error_box.title, "Fehler");
+  EXPECT_EQ(window.memo()->toPlainText(), "typed by hand");
+
+  std::filesystem::create_directory(sub);
+  const SeenBox exception_box = run(pages.Path());
+  ASSERT_TRUE(exception_box.shown);
+  EXPECT_NE(exception_box.title, "Fehler");
+  std::filesystem::remove(sub);
+
+  std::size_t heap_after_warm_up = 0;
+  for (int round = 1; round <= 100; ++round) {
+    SCOPED_TRACE(round);
+    const SeenBox none = run(pages.Path());
+    ASSERT_FALSE(none.shown);
+    ASSERT_EQ(window.memo()->toPlainText(), "the page");
+    ASSERT_EQ(window.memo()->blockCount(), 1);
+    if (round == 20) {
+      heap_after_warm_up = HeapInUse();
+    }
+  }
+#if !defined(__SANITIZE_ADDRESS__)
+  // Allows for caches that settle late; a leak of a few hundred bytes per run, such as a
+  // list or a line kept from every run, goes beyond it. Under AddressSanitizer the heap
+  // figures mean nothing, and LeakSanitizer checks instead.
+  EXPECT_LT(HeapInUse(), heap_after_warm_up + 16 * 1024)
+      << "in use after 20 runs: " << heap_after_warm_up;
+#endif
+}
+
+}  // namespace
+}  // namespace htmltitles
