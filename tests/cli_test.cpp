@@ -1,24 +1,16 @@
 // htmltitles-cli end to end: the built driver runs over real directories with its
 // standard output and error in files (or a pipe whose reader is gone), and the test
-// compares the bytes it wrote and its exit status. Each run gets LC_ALL=C unless it says
-// otherwise, so that the system's error texts are the English ones that strerror gives
-// here. The time line that ends a run's standard error cannot be known to the digit; it is
-// matched by its shape.
-#include <dirent.h>
+// compares the bytes it wrote and its exit status (support/run_cli.h). The time line that
+// ends a run's standard error cannot be known to the digit; it is matched by its shape.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,213 +18,23 @@
 #include "cli/command_line.h"
 #include "core/exception_text.h"
 #include "support/compiled_locales.h"
+#include "support/run_cli.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace htmltitles::cli {
 namespace {
 
 using test::CompiledLocales;
-using test::EnumerationOrder;
+using test::IsFollowedByTheTime;
+using test::IsTimeLine;
+using test::LinesInDirectoryOrder;
+using test::OpenFailure;
+using test::Outcome;
 using test::RequireLocale;
+using test::RunCli;
+using test::RunCliIntoClosedPipe;
+using test::RunCliWithOutput;
 using test::TempDir;
-
-struct Outcome {
-  // The exit status, or 128 plus the signal that killed the driver.
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// The locale variables of a run as "NAME=value", and what goes with them. The test's own
-// locale variables are never passed on, nor those that the run sets itself.
-using LocaleVariables = std::vector<std::string>;
-const LocaleVariables kCLocale = {"LC_ALL=C"};
-
-std::vector<std::string> ChildEnvironment(const LocaleVariables& locale) {
-  const auto set_by_the_run = [&locale](std::string_view variable) {
-    for (const std::string& own : locale) {
-      if (variable.substr(0, variable.find('=') + 1) == own.substr(0, own.find('=') + 1)) {
-        return true;
-      }
-    }
-    return false;
-  };
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view variable = *entry;
-    if (!variable.starts_with("LC_") && !variable.starts_with("LANG=") &&
-        !variable.starts_with("LANGUAGE=") && !variable.starts_with("LOCPATH=") &&
-        !set_by_the_run(variable)) {
-      environment.emplace_back(variable);
-    }
-  }
-  environment.insert(environment.end(), locale.begin(), locale.end());
-  return environment;
-}
-
-// Starts the driver with the given standard output and error and waits for it. The child
-// gets SIGPIPE at its default, whatever the test inherited, so that only the driver itself
-// can keep a vanished reader from killing it.
-int Spawn(const std::vector<std::string>& arguments, const std::string& cwd, int out_fd, int err_fd,
-          const LocaleVariables& locale = kCLocale) {
-  const std::vector<std::string> environment = ChildEnvironment(locale);
-  std::vector<char*> argv = {const_cast<char*>(HTMLTITLES_CLI)};
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& variable : environment) {
-    envp.push_back(const_cast<char*>(variable.c_str()));
-  }
-  envp.push_back(nullptr);
-
-  const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (in_fd < 0) {
-    ADD_FAILURE() << "cannot open /dev/null: " << std::strerror(errno);
-    return -1;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &default_action, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if ((!cwd.empty() && chdir(cwd.c_str()) != 0) || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 ||
-        dup2(err_fd, 2) < 0) {
-      _exit(126);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(in_fd);
-  if (pid < 0) {
-    ADD_FAILURE() << "fork failed: " << std::strerror(errno);
-    return -1;
-  }
-  int wait_status = 0;
-  while (waitpid(pid, &wait_status, 0) < 0) {
-    if (errno != EINTR) {
-      ADD_FAILURE() << "waitpid failed: " << std::strerror(errno);
-      return -1;
-    }
-  }
-  if (WIFEXITED(wait_status)) {
-    return WEXITSTATUS(wait_status);
-  }
-  return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : -1;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int OpenForOutput(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-}
-
-// Runs the driver, in cwd when it is not empty, with its output in files.
-Outcome RunCli(const std::vector<std::string>& arguments, const std::string& cwd = "",
-               const LocaleVariables& locale = kCLocale) {
-  const TempDir io;
-  const int out_fd = OpenForOutput(io / "out");
-  const int err_fd = OpenForOutput(io / "err");
-  Outcome outcome;
-  if (out_fd < 0 || err_fd < 0) {
-    ADD_FAILURE() << "cannot create the output files";
-  } else {
-    outcome.status = Spawn(arguments, cwd, out_fd, err_fd, locale);
-  }
-  close(out_fd);
-  close(err_fd);
-  outcome.out = ReadAll(io / "out");
-  outcome.err = ReadAll(io / "err");
-  return outcome;
-}
-
-// Runs the driver with standard output on out_fd and its standard error in a file.
-Outcome RunCliWithOutput(const std::vector<std::string>& arguments, int out_fd) {
-  const TempDir io;
-  const int err_fd = OpenForOutput(io / "err");
-  Outcome outcome;
-  if (err_fd < 0) {
-    ADD_FAILURE() << "cannot create the error file";
-    return outcome;
-  }
-  outcome.status = Spawn(arguments, "", out_fd, err_fd);
-  close(err_fd);
-  outcome.err = ReadAll(io / "err");
-  return outcome;
-}
-
-// Runs the driver with standard output a pipe that nobody reads: its read end is closed
-// before the driver writes anything.
-Outcome RunCliIntoClosedPipe(const std::vector<std::string>& arguments) {
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe2 failed: " << std::strerror(errno);
-    return {};
-  }
-  close(pipe_fds[0]);
-  const Outcome outcome = RunCliWithOutput(arguments, pipe_fds[1]);
-  close(pipe_fds[1]);
-  return outcome;
-}
-
-// The driver's output for the directory: each name's line, in the directory's order,
-// up to (not including) the name stop.
-std::string LinesInDirectoryOrder(const std::string& directory,
-                                  const std::map<std::string, std::string>& line_of_name,
-                                  std::string_view stop = {}) {
-  std::string out;
-  for (const std::string& name : EnumerationOrder(directory)) {
-    if (name == stop) {
-      break;
-    }
-    if (const auto found = line_of_name.find(name); found != line_of_name.end()) {
-      out += found->second;
-    }
-  }
-  return out;
-}
-
-std::string OpenFailure(const std::string& path, int error) {
-  return "Datei " + path + " kann nicht geöffnet werden. " + std::strerror(error) + ".\n";
-}
-
-// Whether the line is a time as the driver shows it: "Parsing time: ", the seconds as
-// "%g" writes them with the separator (digits, maybe a fraction, maybe an exponent of at
-// least three digits), " seconds.".
-bool IsTimeLine(const std::string& line, char separator) {
-  const std::regex time("Parsing time: [0-9]+([" + std::string(1, separator) +
-                        "][0-9]+)?(E-?[0-9]{3,})? seconds\\.");
-  return std::regex_match(line, time);
-}
-
-// Standard error is exactly `before` followed by one time line.
-::testing::AssertionResult IsFollowedByTheTime(const std::string& err, const std::string& before,
-                                               char separator = '.') {
-  if (!err.starts_with(before)) {
-    return ::testing::AssertionFailure()
-           << "standard error does not begin with \"" << before << "\": \"" << err << "\"";
-  }
-  std::string last = err.substr(before.size());
-  if (!last.ends_with('\n') || last.find('\n') != last.size() - 1) {
-    return ::testing::AssertionFailure()
-           << "not one line after \"" << before << "\": \"" << last << "\"";
-  }
-  last.pop_back();
-  if (!IsTimeLine(last, separator)) {
-    return ::testing::AssertionFailure()
-           << "not a time line with the separator '" << separator << "': \"" << last << "\"";
-  }
-  return ::testing::AssertionSuccess();
-}
 
 TEST(Cli, PrintsEachTitleAsItsBytesInDirectoryOrder) {
   const TempDir site;
@@ -280,7 +82,7 @@ TEST(Cli, DirectoryArgumentIsTakenAsItsBytes) {
     std::filesystem::create_directory(cwd / row.directory);
     cwd.Write(std::string(row.directory) + "/a.htm", "<title>A</title>");
 
-    const Outcome outcome = RunCli(row.arguments, cwd.Path());
+    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd.Path()});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "a\n");
     EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
@@ -376,7 +178,7 @@ TEST(Cli, TimeHasTheDecimalSeparatorOfTheNumericLocale) {
   }
   const TempDir site;
   site.Write("a.htm", "<title>A</title>");
-  const Outcome outcome = RunCli({site.Path()}, "", locales.ChildVariables("de_DE.UTF-8"));
+  const Outcome outcome = RunCli({site.Path()}, {.locale = locales.ChildVariables("de_DE.UTF-8")});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, "a\n");
   // The seconds are unknown: the pattern takes a whole number too, but never a period.
@@ -420,7 +222,7 @@ TEST(Cli, MessageNamesTheFullPathOfARelativeDirectory) {
   for (const std::string& argument :
        {std::string("site"), std::string("./site/"), std::string("site/../site//"), up_and_back}) {
     SCOPED_TRACE(argument);
-    const Outcome outcome = RunCli({argument}, cwd.Path());
+    const Outcome outcome = RunCli({argument}, {.cwd = cwd.Path()});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, expected);

@@ -10,7 +10,9 @@ namespace htmltitles::test {
 
 class TempDir {
  public:
+  // Made in the system's temporary directory (TMPDIR), or in parent.
   TempDir();
+  explicit TempDir(const std::filesystem::path& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

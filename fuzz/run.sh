@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# fuzz/run.sh TIME_SECONDS: builds the fuzz preset (Clang, libFuzzer, ASan and UBSan) and
+# runs every fuzz target for TIME_SECONDS, all at the same time, each starting from its
+# seed corpus fuzz/corpus/NAME/ and its dictionary fuzz/NAME.dict when there is one.
+# Inputs that find new paths are kept in build/fuzz/corpus/NAME/ for the next run; an
+# input that breaks a property lands in build/fuzz/findings/NAME/ and the script exits 1.
+# Such an input, once its bug is fixed, belongs in the seed corpus.
+set -euo pipefail
+
+if [ $# -ne 1 ] || ! [[ $1 =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: fuzz/run.sh TIME_SECONDS" >&2
+  exit 64
+fi
+seconds=$1
+cd "$(dirname "$0")/.."
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+
+build=build/fuzz
+names=()
+for source in fuzz/*_fuzzer.cpp; do
+  names+=("$(basename "$source" _fuzzer.cpp)")
+done
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+}
+trap cleanup INT TERM
+
+for name in "${names[@]}"; do
+  mkdir -p "$build/corpus/$name" "$build/findings/$name" "$build/logs"
+  options=(
+    -max_total_time="$seconds"
+    -timeout=10
+    -rss_limit_mb=2048
+    -print_final_stats=1
+    -artifact_prefix="$build/findings/$name/"
+  )
+  if [ -f "fuzz/$name.dict" ]; then
+    options+=(-dict="fuzz/$name.dict")
+  fi
+  if [ "$name" = title_extraction ]; then
+    # Past the first 4 KiB read of ExtractTitle.
+    options+=(-max_len=8192)
+  fi
+  UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz/fuzz_$name" "${options[@]}" \
+    "$build/corpus/$name" "fuzz/corpus/$name" >"$build/logs/$name.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for index in "${!names[@]}"; do
+  name=${names[$index]}
+  if wait "${pids[$index]}"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$name.log")
+    echo "fuzz $name: ${runs:-?} inputs in ${seconds} s, no finding"
+  else
+    failed=1
+    echo "fuzz $name: FAILED (log $build/logs/$name.log, input in $build/findings/$name/)"
+    tail -n 40 "$build/logs/$name.log"
+  fi
+done
+exit "$failed"

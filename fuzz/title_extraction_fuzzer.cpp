@@ -1,0 +1,140 @@
+// The block-wise title scan against the plain steps. The input's first byte says how many
+// of the bytes after it are piece sizes (1 to 8, used in turn; 0 is an empty piece); the
+// rest is the file. The same text goes through TitleScanner fed in those pieces, through
+// ExtractTitle and ExtractTitleByLines on a file whose reads return those sizes, and
+// through SplitTextLines + TitleOfLines on the whole text: all four must agree.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/string_list.h"
+#include "core/title_extraction.h"
+#include "core/title_scanner.h"
+#include "fuzz_check.h"
+
+namespace htmltitles::fuzz {
+namespace {
+
+// One file held in memory whose reads come back in the given sizes, as a pipe or a
+// network file system might deliver them.
+class MemoryFile final : public OpenedFile {
+ public:
+  MemoryFile(std::string_view bytes, const std::vector<std::size_t>& reads)
+      : bytes_(bytes), reads_(reads) {}
+
+  std::uint64_t Size() const override { return bytes_.size(); }
+
+  std::size_t Read(char* buffer, std::size_t count) override {
+    // A read of 0 bytes would mean the end of the file: every read delivers at least one.
+    const std::size_t limit = std::max<std::size_t>(reads_[next_++ % reads_.size()], 1);
+    const std::size_t n = std::min({count, limit, bytes_.size() - position_});
+    std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  const std::vector<std::size_t>& reads_;
+  std::size_t position_ = 0;
+  std::size_t next_ = 0;
+};
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  MemoryFileSystem(std::string_view bytes, const std::vector<std::size_t>& reads)
+      : bytes_(bytes), reads_(reads) {}
+
+  const PathSyntax& Syntax() const override { return syntax_; }
+  std::unique_ptr<DirectorySearch> OpenSearch(const Text&, bool, int& error) override {
+    error = 2;
+    return nullptr;
+  }
+  std::unique_ptr<OpenedFile> OpenFile(const Text&, int&) override {
+    return std::make_unique<MemoryFile>(bytes_, reads_);
+  }
+  Text FullPathName(const Text& path) override { return path; }
+  Text ErrorMessage(int) override { return {}; }
+
+ private:
+  PathSyntax syntax_ = LinuxPathSyntax();
+  std::string_view bytes_;
+  const std::vector<std::size_t>& reads_;
+};
+
+std::optional<Text> ByScanner(std::string_view text, const std::vector<std::size_t>& pieces) {
+  TitleScanner scanner;
+  std::size_t next = 0;
+  while (!text.empty()) {
+    const std::size_t length = std::min(pieces[next++ % pieces.size()], text.size());
+    if (!scanner.Feed(text.substr(0, length))) {
+      break;
+    }
+    text.remove_prefix(length);
+  }
+  return scanner.Finish();
+}
+
+void ExpectSame(const char* route, const std::optional<Text>& got,
+                const std::optional<Text>& expected) {
+  if (got == expected) {
+    return;
+  }
+  std::fprintf(stderr, "%s disagrees with the line search\n", route);
+  if (got) {
+    PrintEscaped("got", *got);
+  } else {
+    std::fprintf(stderr, "got no title\n");
+  }
+  if (expected) {
+    PrintEscaped("expected", *expected);
+  } else {
+    std::fprintf(stderr, "expected no title\n");
+  }
+  FUZZ_CHECK(got == expected);
+}
+
+}  // namespace
+}  // namespace htmltitles::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace htmltitles;
+  using namespace htmltitles::fuzz;
+  if (size == 0) {
+    return 0;
+  }
+  const std::size_t count = std::min<std::size_t>(data[0] % 8 + 1, size - 1);
+  std::vector<std::size_t> pieces(data + 1, data + 1 + count);
+  if (std::all_of(pieces.begin(), pieces.end(), [](std::size_t piece) { return piece == 0; })) {
+    pieces.push_back(1);  // some piece must make progress
+  }
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1 + count, size - 1 - count);
+
+  TStringList lines;
+  SplitTextLines(lines, text);
+  const std::optional<Text> expected = TitleOfLines(lines);
+  if (expected) {
+    // Lowered, trimmed and from one line.
+    FUZZ_CHECK(expected->find_first_of(std::string_view("\r\n\0", 3)) == Text::npos);
+    FUZZ_CHECK(std::none_of(expected->begin(), expected->end(),
+                            [](char c) { return c >= 'A' && c <= 'Z'; }));
+    FUZZ_CHECK(expected->empty() || (static_cast<unsigned char>(expected->front()) > 32 &&
+                                     static_cast<unsigned char>(expected->back()) > 32));
+  }
+
+  ExpectSame("TitleScanner", ByScanner(text, pieces), expected);
+
+  MemoryFileSystem file_system(text, pieces);
+  TStringList scratch;
+  scratch.Add("left over from the previous file");
+  ExpectSame("ExtractTitle", ExtractTitle("page.htm", scratch, file_system), expected);
+  FUZZ_CHECK(scratch.Empty());
+  ExpectSame("ExtractTitleByLines", ExtractTitleByLines("page.htm", scratch, file_system),
+             expected);
+  return 0;
+}

@@ -1,0 +1,487 @@
+// The driver over directories that try to break it: entries that are no regular file,
+// files it may not read, files far larger than memory, names made of any bytes, a great
+// many entries. Every run has a time limit, so a driver that blocks or reads without end
+// is killed and fails instead of hanging the suite. Files that change between the listing
+// and the reading are shown in-process, with a file system that makes the change at the
+// moment of the open.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/exceptions.h"
+#include "core/parse_command.h"
+#include "core/platform/linux_file_system.h"
+#include "core/string_list.h"
+#include "core/title_extraction.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace htmltitles {
+namespace {
+
+using test::EnumerationOrder;
+using test::IsFollowedByTheTime;
+using test::LinesInDirectoryOrder;
+using test::OpenFailure;
+using test::Outcome;
+using test::RunOptions;
+using test::TempDir;
+
+// Far above what any of these runs needs when it works as it should.
+constexpr std::chrono::seconds kTimeLimit{20};
+// Room for the driver and its libraries, and little more.
+constexpr std::uint64_t kSmallAddressSpace = std::uint64_t{64} << 20;
+const test::Credentials kNobody{65534, 65534};
+const std::string kOutOfMemory = "Zu wenig Arbeitsspeicher.\n";
+
+Outcome RunOver(const std::string& directory, RunOptions options = {}) {
+  options.time_limit = kTimeLimit;
+  return test::RunCli({directory}, options);
+}
+
+// The runs a check makes: without a memory limit, and where the driver can run in a
+// small address space, once more in one.
+struct MemoryCase {
+  const char* name;
+  std::optional<std::uint64_t> limit;
+};
+
+std::vector<MemoryCase> MemoryCases() {
+  std::vector<MemoryCase> cases = {{"no memory limit", std::nullopt}};
+  if (!test::DriverUsesAddressSanitizer()) {
+    cases.push_back({"64 MiB of address space", kSmallAddressSpace});
+  }
+  return cases;
+}
+
+// A run that reached its end with these titles, or one that memory ran out for and that
+// said so; never one that a signal ended.
+::testing::AssertionResult TitlesOrOutOfMemory(const Outcome& outcome, const std::string& titles) {
+  if (outcome.status == 0 && outcome.out == titles && IsFollowedByTheTime(outcome.err, "")) {
+    return ::testing::AssertionSuccess() << "the run ended normally";
+  }
+  if (outcome.status == 2 && outcome.out.empty() && outcome.err == kOutOfMemory) {
+    return ::testing::AssertionSuccess() << "the run ran out of memory";
+  }
+  return ::testing::AssertionFailure()
+         << "status " << outcome.status << ", " << outcome.out.size()
+         << " bytes of titles, standard error \"" << outcome.err << "\"";
+}
+
+void MakeUnixSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+  close(fd);
+}
+
+// Writes count bytes of filler to the end of the file at path, a mebibyte at a time.
+void AppendFiller(const std::string& path, std::uint64_t count, char filler) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path << ": " << std::strerror(errno);
+  const std::string block(std::size_t{1} << 20, filler);
+  while (count > 0) {
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(count, block.size()));
+    const ssize_t written = write(fd, block.data(), size);
+    ASSERT_EQ(written, static_cast<ssize_t>(size)) << std::strerror(errno);
+    count -= size;
+  }
+  close(fd);
+}
+
+void Append(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << path << ": " << std::strerror(errno);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()))
+      << std::strerror(errno);
+  close(fd);
+}
+
+TEST(HostileDirectory, EntryThatIsNoRegularFileEndsTheRunWithItsSystemText) {
+  struct Case {
+    const char* name;
+    void (*make)(const TempDir& site);
+    int error;
+  };
+  const Case cases[] = {
+      {"subdirectory",
+       [](const TempDir& site) { std::filesystem::create_directory(site / "sub.htm"); }, EISDIR},
+      // Opening a FIFO that has no writer must not wait for one.
+      {"FIFO",
+       [](const TempDir& site) {
+         ASSERT_EQ(mkfifo((site / "fifo.htm").c_str(), 0644), 0) << std::strerror(errno);
+       },
+       ENXIO},
+      {"UNIX socket", [](const TempDir& site) { MakeUnixSocket(site / "socket.htm"); }, ENXIO},
+      // Reading it would never end.
+      {"symlink to /dev/zero",
+       [](const TempDir& site) { std::filesystem::create_symlink("/dev/zero", site / "zero.htm"); },
+       ENXIO},
+      {"symlink to a directory",
+       [](const TempDir& site) {
+         std::filesystem::create_directory_symlink(".", site / "dir.htm");
+       },
+       EISDIR},
+      {"dangling symlink",
+       [](const TempDir& site) {
+         std::filesystem::create_symlink("missing", site / "dangling.htm");
+       },
+       ENOENT},
+      // Both are listed; whichever comes first ends the run.
+      {"symlinks in a loop",
+       [](const TempDir& site) {
+         std::filesystem::create_symlink("b.htm", site / "a.htm");
+         std::filesystem::create_symlink("a.htm", site / "b.htm");
+       },
+       ELOOP},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const TempDir site;
+    row.make(site);
+    const std::vector<std::string> names = EnumerationOrder(site.Path());
+    ASSERT_FALSE(names.empty());
+
+    const Outcome outcome = RunOver(site.Path());
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, OpenFailure(site / names.front(), row.error));
+  }
+}
+
+TEST(HostileDirectory, WhatTheUserMayNotReadEndsTheRunOrTheListing) {
+  // Permissions bind root only through another user: the driver runs as nobody then.
+  RunOptions options;
+  if (geteuid() == 0) {
+    if (const std::optional<std::string> why = test::WhyNotRunnableAs(kNobody)) {
+      GTEST_SKIP() << "running as root, and the driver cannot run as nobody: " << *why;
+    }
+    options.credentials = kNobody;
+  }
+  const TempDir site;
+  ASSERT_EQ(chmod(site.Path().c_str(), 0755), 0) << std::strerror(errno);
+
+  const std::string secret = site.Write("secret.htm", "<title>Secret</title>");
+  ASSERT_EQ(chmod(secret.c_str(), 0), 0) << std::strerror(errno);
+  {
+    SCOPED_TRACE("unreadable file");
+    const Outcome outcome = RunOver(site.Path(), options);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, OpenFailure(secret, EACCES));
+  }
+
+  const std::string locked = site / "locked";
+  std::filesystem::create_directory(locked);
+  site.Write("locked/a.htm", "<title>A</title>");
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0) << std::strerror(errno);
+  {
+    SCOPED_TRACE("unreadable directory");
+    const Outcome outcome = RunOver(locked, options);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, "An error occurred (BuildFileList).\n"));
+  }
+
+  // Its names can be read, but nothing can be opened through it.
+  const std::string list_only = site / "list-only";
+  std::filesystem::create_directory(list_only);
+  site.Write("list-only/a.htm", "<title>A</title>");
+  ASSERT_EQ(chmod(list_only.c_str(), 0644), 0) << std::strerror(errno);
+  {
+    SCOPED_TRACE("directory that can be listed but not searched");
+    const Outcome outcome = RunOver(list_only, options);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, OpenFailure(list_only + "/a.htm", EACCES));
+  }
+}
+
+TEST(HostileDirectory, SparseFileOf3GiBIsReadOnlyAsFarAsItsOutcome) {
+  struct Case {
+    const char* name;
+    const char* first_line;
+    const char* titles;
+  };
+  // The rest of the file is zeros, and a NUL ends the text.
+  const Case cases[] = {
+      {"title on the first line", "<html><head><title>Far Too Big</title></head>\n",
+       "far too big\n"},
+      {"no title before the zeros", "<html><head>\n", ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const TempDir site;
+    const std::string path = site.Write("huge.htm", row.first_line);
+    if (truncate(path.c_str(), off_t{3} << 30) != 0) {
+      GTEST_SKIP() << "cannot make a sparse file of 3 GiB here: " << std::strerror(errno);
+    }
+    for (const MemoryCase& memory : MemoryCases()) {
+      SCOPED_TRACE(memory.name);
+      const Outcome outcome = RunOver(site.Path(), {.address_space_limit = memory.limit});
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.out, row.titles);
+      EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+    }
+  }
+}
+
+TEST(HostileDirectory, LineOf200MBEndsNormallyOrRunsOutOfMemoryWithItsMessage) {
+  const TempDir site;
+  const std::string path = site / "long.htm";
+  AppendFiller(path, 200'000'000, 'x');
+  for (const MemoryCase& memory : MemoryCases()) {
+    SCOPED_TRACE(memory.name);
+    EXPECT_TRUE(
+        TitlesOrOutOfMemory(RunOver(site.Path(), {.address_space_limit = memory.limit}), ""));
+  }
+  if (test::DriverUsesAddressSanitizer()) {
+    return;  // the rest needs the memory limit
+  }
+  // The line is searched to its end for a closing tag that never comes, keeping what
+  // might be the title: more than the address space holds.
+  SCOPED_TRACE("an opening tag that begins the line, in 64 MiB of address space");
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_EQ(pwrite(fd, "<title>", 7, 0), 7) << std::strerror(errno);
+  close(fd);
+  EXPECT_TRUE(
+      TitlesOrOutOfMemory(RunOver(site.Path(), {.address_space_limit = kSmallAddressSpace}), "\n"));
+}
+
+TEST(HostileDirectory, NamesOfAnyBytesArePrintedAndReportedUnchanged) {
+  std::vector<std::string> names;
+  for (int byte = 1; byte < 32; ++byte) {
+    names.push_back("byte " + std::to_string(byte) + " " + std::string(1, static_cast<char>(byte)) +
+                    ".htm");
+  }
+  names.insert(names.end(), {
+                                "\nleading newline.htm",
+                                "trailing newline.htm\n",
+                                "\xFF\xFE not UTF-8.htm",
+                                "cut short \xC3.htm",
+                                "overlong slash \xC0\xAF.htm",
+                                "surrogate \xED\xA0\x80.htm",
+                                "\x1B[31mterminal escape.htm",
+                            });
+  const TempDir site;
+  std::map<std::string, std::string> lines;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    site.Write(names[i], "<title>Page " + std::to_string(i) + "</title>\n");
+    lines[names[i]] = "page " + std::to_string(i) + "\n";
+  }
+  {
+    SCOPED_TRACE("files only");
+    const Outcome outcome = RunOver(site.Path());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, LinesInDirectoryOrder(site.Path(), lines));
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+  }
+  {
+    SCOPED_TRACE("and a directory that ends the run");
+    const std::string directory = "sub\n\x01\xFF\x1B[0m.htm";
+    std::filesystem::create_directory(site / directory);
+    const Outcome outcome = RunOver(site.Path());
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, LinesInDirectoryOrder(site.Path(), lines, directory));
+    EXPECT_EQ(outcome.err, OpenFailure(site / directory, EISDIR));
+  }
+}
+
+// Memory's file system where there is one: making and removing a great many files on a
+// disk takes far longer than the run they are made for.
+std::filesystem::path ParentForManyFiles() {
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK | X_OK) == 0) {
+    return "/dev/shm";
+  }
+  return std::filesystem::temp_directory_path();
+}
+
+TEST(HostileDirectory, DirectoryOf100000FilesGivesEveryTitle) {
+  constexpr int kFiles = 100'000;
+  const TempDir site(ParentForManyFiles());
+  const int directory = open(site.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0) << std::strerror(errno);
+  std::vector<std::string> expected;
+  expected.reserve(kFiles);
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string number = std::to_string(i);
+    const std::string name = "p" + number + ".htm";
+    const std::string bytes = "<title>Page " + number + "</title>\n";
+    const int fd = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name << ": " << std::strerror(errno);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    expected.push_back("page " + number);
+  }
+  close(directory);
+
+  const Outcome outcome = RunOver(site.Path());
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+  ASSERT_TRUE(outcome.out.empty() || outcome.out.back() == '\n');
+  std::vector<std::string> titles;
+  for (std::size_t begin = 0; begin < outcome.out.size();) {
+    const std::size_t end = outcome.out.find('\n', begin);
+    titles.push_back(outcome.out.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  ASSERT_EQ(titles.size(), expected.size());
+  std::sort(titles.begin(), titles.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(titles == expected);
+}
+
+// --- Files that change between the listing and the reading ------------------------------
+
+// LinuxFileSystem with one change made to each file it opens: right before the open, as
+// if between the listing and the reading, or right after it, while the file is read.
+class ChangingFileSystem final : public FileSystem {
+ public:
+  enum class Moment { kBeforeOpen, kAfterOpen };
+
+  ChangingFileSystem(Moment moment, void (*change)(const std::string& path))
+      : moment_(moment), change_(change) {}
+
+  const PathSyntax& Syntax() const override { return real_.Syntax(); }
+  std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
+                                              int& error) override {
+    return real_.OpenSearch(directory, need_directory_bit, error);
+  }
+  std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override {
+    if (moment_ == Moment::kBeforeOpen) {
+      change_(path);
+    }
+    std::unique_ptr<OpenedFile> file = real_.OpenFile(path, error);
+    if (file && moment_ == Moment::kAfterOpen) {
+      change_(path);
+    }
+    return file;
+  }
+  Text FullPathName(const Text& path) override { return real_.FullPathName(path); }
+  Text ErrorMessage(int error) override { return real_.ErrorMessage(error); }
+
+ private:
+  LinuxFileSystem real_;
+  Moment moment_;
+  void (*change_)(const std::string& path);
+};
+
+class RecordingWindow final : public ParseWindow {
+ public:
+  explicit RecordingWindow(std::string directory) : directory_(std::move(directory)) {}
+
+  Text DirectoryText() override { return directory_; }
+  void ClearTitles() override { titles.clear(); }
+  void AppendTitle(std::string_view title) override { titles.emplace_back(title); }
+  void ShowErrorBox(std::string_view message) override {
+    ADD_FAILURE() << "the listing failed: " << message;
+  }
+
+  std::vector<std::string> titles;
+
+ private:
+  std::string directory_;
+};
+
+TEST(ChangedBetweenListingAndReading, OnlyTheBytesThereAtTheOpenCount) {
+  using Moment = ChangingFileSystem::Moment;
+  struct Case {
+    const char* name;
+    const char* bytes;  // the file as it is listed
+    Moment moment;
+    void (*change)(const std::string& path);
+    std::optional<std::string> title;
+    int error;  // the open's error code, 0 when it opens
+  };
+  const Case cases[] = {
+      {"deleted", "<title>Gone</title>\n", Moment::kBeforeOpen,
+       [](const std::string& path) { std::filesystem::remove(path); }, std::nullopt, ENOENT},
+      {"replaced by a directory", "<title>Gone</title>\n", Moment::kBeforeOpen,
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       std::nullopt, EISDIR},
+      {"emptied before the open", "<title>Was There</title>\n", Moment::kBeforeOpen,
+       [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, std::nullopt, 0},
+      {"cut inside the title before the open", "<title>Long Title</title>\n", Moment::kBeforeOpen,
+       [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 14), 0); }, "", 0},
+      // The reads come back short of the size at the open.
+      {"cut inside the title after the open", "<title>Long Title</title>\n", Moment::kAfterOpen,
+       [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 14), 0); }, "", 0},
+      {"cut before the title line after the open", "first line\n<title>Second</title>\n",
+       Moment::kAfterOpen,
+       [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 11), 0); }, std::nullopt, 0},
+      // Grown before the open, the file is read whole ...
+      {"grown before the open", "<title>Open Ended", Moment::kBeforeOpen,
+       [](const std::string& path) { Append(path, "</title>\n"); }, "open ended", 0},
+      // ... grown after it, only as far as its size at the open.
+      {"closing tag added after the open", "<title>Open Ended", Moment::kAfterOpen,
+       [](const std::string& path) { Append(path, "</title>\n"); }, "", 0},
+      {"title line added after the open", "no title here\n", Moment::kAfterOpen,
+       [](const std::string& path) { Append(path, "<title>Added</title>\n"); }, std::nullopt, 0},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    {
+      SCOPED_TRACE("the run: listing, then ExtractTitle");
+      const TempDir site;
+      const std::string path = site.Write("page.htm", row.bytes);
+      ChangingFileSystem file_system(row.moment, row.change);
+      RecordingWindow window(site.Path());
+      ParseTimingPoints timing;
+      try {
+        RunParseCommand(window, file_system, timing);
+        EXPECT_EQ(row.error, 0) << "no EFOpenError";
+        EXPECT_EQ(window.titles,
+                  row.title ? std::vector<std::string>{*row.title} : std::vector<std::string>{});
+      } catch (const EFOpenError& error) {
+        EXPECT_NE(row.error, 0) << error.Message();
+        EXPECT_EQ(error.Message(),
+                  "Datei " + path + " kann nicht geöffnet werden. " + std::strerror(row.error));
+      }
+    }
+    {
+      SCOPED_TRACE("ExtractTitleByLines");
+      const TempDir site;
+      const std::string path = site.Write("page.htm", row.bytes);
+      ChangingFileSystem file_system(row.moment, row.change);
+      TStringList lines;
+      try {
+        EXPECT_EQ(ExtractTitleByLines(path, lines, file_system), row.title);
+        EXPECT_EQ(row.error, 0) << "no EFOpenError";
+      } catch (const EFOpenError& error) {
+        EXPECT_NE(row.error, 0) << error.Message();
+        EXPECT_EQ(error.Message(),
+                  "Datei " + path + " kann nicht geöffnet werden. " + std::strerror(row.error));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace htmltitles

@@ -1,0 +1,266 @@
+#include "support/run_cli.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "support/temp_dir.h"
+
+#ifndef HTMLTITLES_CLI
+#error "the test program defines HTMLTITLES_CLI as the path of the driver"
+#endif
+
+extern char** environ;
+
+namespace htmltitles::test {
+namespace {
+
+std::vector<std::string> ChildEnvironment(const LocaleVariables& locale) {
+  const auto set_by_the_run = [&locale](std::string_view variable) {
+    for (const std::string& own : locale) {
+      if (variable.substr(0, variable.find('=') + 1) == own.substr(0, own.find('=') + 1)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    if (!variable.starts_with("LC_") && !variable.starts_with("LANG=") &&
+        !variable.starts_with("LANGUAGE=") && !variable.starts_with("LOCPATH=") &&
+        !set_by_the_run(variable)) {
+      environment.emplace_back(variable);
+    }
+  }
+  environment.insert(environment.end(), locale.begin(), locale.end());
+  return environment;
+}
+
+bool BecomeUser(const Credentials& credentials) {
+  // The group first: once the user is changed, the right to change it is gone.
+  return setgroups(0, nullptr) == 0 && setgid(credentials.group) == 0 &&
+         setuid(credentials.user) == 0;
+}
+
+// Waits for the child until the time limit, then kills it. The wait polls, with pauses
+// that grow from a tenth of a millisecond, so that short runs are not slowed down.
+int WaitWithLimit(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  long pause_ns = 100'000;
+  int wait_status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &wait_status, WNOHANG);
+    if (done == pid) {
+      break;
+    }
+    if (done < 0 && errno != EINTR) {
+      ADD_FAILURE() << "waitpid failed: " << std::strerror(errno);
+      return -1;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+      }
+      ADD_FAILURE() << "the driver was still running after " << limit.count()
+                    << " s and was killed";
+      return 128 + SIGKILL;
+    }
+    const timespec pause{0, pause_ns};
+    nanosleep(&pause, nullptr);
+    pause_ns = std::min(pause_ns * 2, 10'000'000L);
+  }
+  if (WIFEXITED(wait_status)) {
+    return WEXITSTATUS(wait_status);
+  }
+  return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : -1;
+}
+
+int OpenForOutput(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
+int Spawn(const std::vector<std::string>& arguments, int out_fd, int err_fd,
+          const RunOptions& options) {
+  const std::vector<std::string> environment = ChildEnvironment(options.locale);
+  std::vector<char*> argv = {const_cast<char*>(HTMLTITLES_CLI)};
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& variable : environment) {
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  }
+  envp.push_back(nullptr);
+
+  const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (in_fd < 0) {
+    ADD_FAILURE() << "cannot open /dev/null: " << std::strerror(errno);
+    return -1;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if ((!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) || dup2(in_fd, 0) < 0 ||
+        dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
+      _exit(126);
+    }
+    if (options.address_space_limit) {
+      const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        _exit(126);
+      }
+    }
+    if (options.credentials && !BecomeUser(*options.credentials)) {
+      _exit(126);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in_fd);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+    return -1;
+  }
+  return WaitWithLimit(pid, options.time_limit);
+}
+
+Outcome RunCli(const std::vector<std::string>& arguments, const RunOptions& options) {
+  const TempDir io;
+  const int out_fd = OpenForOutput(io / "out");
+  const int err_fd = OpenForOutput(io / "err");
+  Outcome outcome;
+  if (out_fd < 0 || err_fd < 0) {
+    ADD_FAILURE() << "cannot create the output files";
+  } else {
+    outcome.status = Spawn(arguments, out_fd, err_fd, options);
+  }
+  close(out_fd);
+  close(err_fd);
+  outcome.out = ReadAll(io / "out");
+  outcome.err = ReadAll(io / "err");
+  return outcome;
+}
+
+Outcome RunCliWithOutput(const std::vector<std::string>& arguments, int out_fd) {
+  const TempDir io;
+  const int err_fd = OpenForOutput(io / "err");
+  Outcome outcome;
+  if (err_fd < 0) {
+    ADD_FAILURE() << "cannot create the error file";
+    return outcome;
+  }
+  outcome.status = Spawn(arguments, out_fd, err_fd);
+  close(err_fd);
+  outcome.err = ReadAll(io / "err");
+  return outcome;
+}
+
+Outcome RunCliIntoClosedPipe(const std::vector<std::string>& arguments) {
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe2 failed: " << std::strerror(errno);
+    return {};
+  }
+  close(pipe_fds[0]);
+  const Outcome outcome = RunCliWithOutput(arguments, pipe_fds[1]);
+  close(pipe_fds[1]);
+  return outcome;
+}
+
+std::optional<std::string> WhyNotRunnableAs(const Credentials& credentials) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!BecomeUser(credentials)) {
+      _exit(1);
+    }
+    _exit(access(HTMLTITLES_CLI, X_OK) == 0 ? 0 : 2);
+  }
+  if (pid < 0) {
+    return std::string("fork failed: ") + std::strerror(errno);
+  }
+  int wait_status = 0;
+  while (waitpid(pid, &wait_status, 0) < 0) {
+    if (errno != EINTR) {
+      return std::string("waitpid failed: ") + std::strerror(errno);
+    }
+  }
+  const std::string who =
+      "uid " + std::to_string(credentials.user) + ", gid " + std::to_string(credentials.group);
+  if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) == 1) {
+    return "this process cannot change to " + who;
+  }
+  if (WEXITSTATUS(wait_status) == 2) {
+    return who + " may not execute " + std::string(HTMLTITLES_CLI);
+  }
+  return std::nullopt;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string LinesInDirectoryOrder(const std::string& directory,
+                                  const std::map<std::string, std::string>& line_of_name,
+                                  std::string_view stop) {
+  std::string out;
+  for (const std::string& name : EnumerationOrder(directory)) {
+    if (name == stop) {
+      break;
+    }
+    if (const auto found = line_of_name.find(name); found != line_of_name.end()) {
+      out += found->second;
+    }
+  }
+  return out;
+}
+
+std::string OpenFailure(const std::string& path, int error) {
+  return "Datei " + path + " kann nicht geöffnet werden. " + std::strerror(error) + ".\n";
+}
+
+bool IsTimeLine(const std::string& line, char separator) {
+  const std::regex time("Parsing time: [0-9]+([" + std::string(1, separator) +
+                        "][0-9]+)?(E-?[0-9]{3,})? seconds\\.");
+  return std::regex_match(line, time);
+}
+
+::testing::AssertionResult IsFollowedByTheTime(const std::string& err, const std::string& before,
+                                               char separator) {
+  if (!err.starts_with(before)) {
+    return ::testing::AssertionFailure()
+           << "standard error does not begin with \"" << before << "\": \"" << err << "\"";
+  }
+  std::string last = err.substr(before.size());
+  if (!last.ends_with('\n') || last.find('\n') != last.size() - 1) {
+    return ::testing::AssertionFailure()
+           << "not one line after \"" << before << "\": \"" << last << "\"";
+  }
+  last.pop_back();
+  if (!IsTimeLine(last, separator)) {
+    return ::testing::AssertionFailure()
+           << "not a time line with the separator '" << separator << "': \"" << last << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace htmltitles::test

@@ -1,0 +1,108 @@
+// Runs the built driver as a child process for end-to-end tests: its standard output and
+// error in files (or on a descriptor the test gives), its exit status, a time limit after
+// which it is killed and the test fails, and, where a test asks, a memory limit or another
+// user. Each run gets LC_ALL=C unless it says otherwise, so that the system's error texts
+// are the English ones that strerror gives here. The test program defines HTMLTITLES_CLI
+// as the driver's path and compiles run_cli.cpp itself.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace htmltitles::test {
+
+struct Outcome {
+  // The exit status, or 128 plus the signal that ended the driver.
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The locale variables of a run as "NAME=value", and what goes with them. The test's own
+// locale variables are never passed on, nor those that the run sets itself.
+using LocaleVariables = std::vector<std::string>;
+inline const LocaleVariables kCLocale = {"LC_ALL=C"};
+
+struct Credentials {
+  uid_t user = 0;
+  gid_t group = 0;
+};
+
+struct RunOptions {
+  // The driver's current directory; the test's when empty.
+  std::string cwd{};
+  LocaleVariables locale = kCLocale;
+  // RLIMIT_AS of the driver in bytes, when set.
+  std::optional<std::uint64_t> address_space_limit{};
+  // The user and group the driver runs as (with no supplementary groups), when set.
+  std::optional<Credentials> credentials{};
+  // A driver still running after this long is killed and the test fails.
+  std::chrono::seconds time_limit{60};
+};
+
+// Starts the driver with the given standard output and error and waits for it; returns
+// what Outcome::status holds. The child gets SIGPIPE at its default, whatever the test
+// inherited, so that only the driver itself can keep a vanished reader from killing it.
+int Spawn(const std::vector<std::string>& arguments, int out_fd, int err_fd,
+          const RunOptions& options = {});
+
+// Runs the driver with its output in files.
+Outcome RunCli(const std::vector<std::string>& arguments, const RunOptions& options = {});
+
+// Runs the driver with standard output on out_fd and its standard error in a file.
+Outcome RunCliWithOutput(const std::vector<std::string>& arguments, int out_fd);
+
+// Runs the driver with standard output a pipe that nobody reads: its read end is closed
+// before the driver writes anything.
+Outcome RunCliIntoClosedPipe(const std::vector<std::string>& arguments);
+
+// Why the driver cannot be run as the given user here (changing to it fails, or it may not
+// execute the driver); nothing when it can.
+std::optional<std::string> WhyNotRunnableAs(const Credentials& credentials);
+
+// Whether the driver is built with AddressSanitizer, whose shadow memory needs far more
+// address space than any useful RLIMIT_AS allows.
+constexpr bool DriverUsesAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+std::string ReadAll(const std::string& path);
+
+// The driver's output for the directory: each name's line, in the directory's order,
+// up to (not including) the name stop.
+std::string LinesInDirectoryOrder(const std::string& directory,
+                                  const std::map<std::string, std::string>& line_of_name,
+                                  std::string_view stop = {});
+
+// The line the driver writes when the file at path cannot be opened with the error code.
+std::string OpenFailure(const std::string& path, int error);
+
+// Whether the line is a time as the driver shows it: "Parsing time: ", the seconds as
+// "%g" writes them with the separator (digits, maybe a fraction, maybe an exponent of at
+// least three digits), " seconds.".
+bool IsTimeLine(const std::string& line, char separator);
+
+// Standard error is exactly `before` followed by one time line.
+::testing::AssertionResult IsFollowedByTheTime(const std::string& err, const std::string& before,
+                                               char separator = '.');
+
+}  // namespace htmltitles::test
