@@ -1,6 +1,7 @@
 #include "title_scanner.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text_operations.h"
 #include "title_extraction.h"
@@ -18,26 +19,45 @@ void AppendLowered(Text& to, std::string_view bytes) {
                  LowerAsciiByte);
 }
 
-bool IsLineEnd(char byte) {
-  return byte == '\n' || byte == '\r' || byte == '\0';
+// The next occurrence of byte in [from, end), or end. memchr is far quicker than a loop
+// over the bytes, even where the compiler does not optimise.
+const char* Next(char byte, const char* from, const char* end) {
+  const void* found = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+  return found != nullptr ? static_cast<const char*>(found) : end;
 }
 
 }  // namespace
 
 bool TitleScanner::Feed(std::string_view bytes) {
-  while (state_ != State::kDone && !bytes.empty()) {
-    const auto end = std::find_if(bytes.begin(), bytes.end(), IsLineEnd);
-    const auto part_length = static_cast<std::size_t>(end - bytes.begin());
-    TakeLinePart(bytes.substr(0, part_length));
-    if (end == bytes.end()) {
+  const char* position = bytes.data();
+  const char* const end = position + bytes.size();
+  // Each kind of line break is searched for once per stretch of bytes, not once per line,
+  // so that a text with only CR breaks is not searched for LF over and over.
+  const char* next_lf = Next('\n', position, end);
+  const char* next_cr = Next('\r', position, end);
+  while (state_ != State::kDone && position < end) {
+    const char* const line_end = std::min(next_lf, next_cr);
+    // A NUL ends the line and the text; it is looked for only up to the line's end.
+    const char* const stop = Next('\0', position, line_end);
+    TakeLinePart(std::string_view(position, static_cast<std::size_t>(stop - position)));
+    if (stop == end) {
       break;
     }
     // An empty line between CR and LF holds no tag, so CR LF needs no pairing here.
     EndLine();
-    if (*end == '\0' && state_ != State::kDone) {
-      Settle(std::nullopt);
+    if (*stop == '\0') {
+      if (state_ != State::kDone) {
+        Settle(std::nullopt);
+      }
+      break;
     }
-    bytes.remove_prefix(part_length + 1);
+    position = stop + 1;
+    if (next_lf < position) {
+      next_lf = Next('\n', position, end);
+    }
+    if (next_cr < position) {
+      next_cr = Next('\r', position, end);
+    }
   }
   return state_ != State::kDone;
 }
