@@ -1,8 +1,10 @@
-// The window after bad runs: an error box, an exception box and then a hundred runs in a
-// row. Every run leaves Memo holding exactly the titles of its directory, and the heap
-// does not grow from run to run.
+// The window after bad runs: entries that are no files, an error box, an exception box and
+// then a hundred runs in a row. Every run leaves Memo holding exactly the titles of its
+// directory, and the heap does not grow from run to run.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <filesystem>
@@ -64,6 +66,40 @@ TEST(WindowAfterBadRuns, KeepsWorkingAndHoldsItsMemory) {
   EXPECT_LT(HeapInUse(), heap_after_warm_up + 16 * 1024)
       << "in use after 20 runs: " << heap_after_warm_up;
 #endif
+}
+
+TEST(WindowAfterBadRuns, EntriesThatAreNoFilesEndTheRunInTheExceptionBox) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"a FIFO without a writer", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+      {"a symlink to an endless device",
+       [](const std::string& path) { symlink("/dev/zero", path.c_str()); }},
+      {"a dangling symlink",
+       [](const std::string& path) { symlink((path + ".missing").c_str(), path.c_str()); }},
+  };
+  ShownForm window;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const TempDir pages;
+    row.make(pages / "x.htm");
+    window.edit()->setText(QString::fromStdString(pages.Path()));
+    const SeenBox box =
+        WatchModalBox([&window] { QTest::mouseClick(window.button(), Qt::LeftButton); });
+    ASSERT_TRUE(box.shown);
+    EXPECT_TRUE(box.text.startsWith(QString::fromStdString("Datei " + (pages / "x.htm"))))
+        << box.text.toStdString();
+    EXPECT_EQ(window.memo()->toPlainText(), "");
+
+    std::filesystem::remove(pages / "x.htm");
+    pages.Write("x.htm", "<title>Readable</title>");
+    const SeenBox none =
+        WatchModalBox([&window] { QTest::mouseClick(window.button(), Qt::LeftButton); });
+    EXPECT_FALSE(none.shown);
+    EXPECT_EQ(window.memo()->toPlainText(), "readable");
+  }
 }
 
 }  // namespace
