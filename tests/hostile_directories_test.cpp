@@ -39,6 +39,7 @@ namespace {
 using test::EnumerationOrder;
 using test::IsFollowedByTheTime;
 using test::LinesInDirectoryOrder;
+using test::MakeUnixSocket;
 using test::OpenFailure;
 using test::Outcome;
 using test::RunOptions;
@@ -83,18 +84,6 @@ std::vector<MemoryCase> MemoryCases() {
   return ::testing::AssertionFailure()
          << "status " << outcome.status << ", " << outcome.out.size()
          << " bytes of titles, standard error \"" << outcome.err << "\"";
-}
-
-void MakeUnixSocket(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(fd, 0) << std::strerror(errno);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path) << path;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
-      << std::strerror(errno);
-  close(fd);
 }
 
 // Writes count bytes of filler to the end of the file at path, a mebibyte at a time.

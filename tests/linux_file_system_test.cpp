@@ -33,6 +33,7 @@
 namespace htmltitles {
 namespace {
 
+using test::MakeUnixSocket;
 using test::TempDir;
 
 // Changes into a directory for one test and back to where it was, also when the
@@ -87,18 +88,6 @@ std::string MessageOfFailedLoad(const std::string& path, LinuxFileSystem& file_s
   }
   ADD_FAILURE() << "no EFOpenError for " << path;
   return {};
-}
-
-void MakeUnixSocket(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(fd, 0) << std::strerror(errno);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path) << path;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
-      << std::strerror(errno);
-  close(fd);
 }
 
 TEST(LinuxOpenFile, AnythingButARegularFileFailsAtOnceWithItsSystemText) {

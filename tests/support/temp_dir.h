@@ -28,6 +28,9 @@ class TempDir {
   std::string path_;
 };
 
+// Makes a UNIX socket bound at path, with nobody listening.
+void MakeUnixSocket(const std::string& path);
+
 // The names in the order the directory reports them, without "." and "..".
 std::vector<std::string> EnumerationOrder(const std::string& directory);
 
