@@ -5,11 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "core/parse_command.h"
+#include "core/platform/linux_file_system.h"
 
 namespace htmltitles {
 namespace {
@@ -87,6 +93,54 @@ BENCHMARK(BM_AppendPlainTextWithRepaint)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A whole run over the folder in HTMLTITLES_BENCH_FOLDER (for example 10,000 pages from
+// make_corpus), once through the window's click handler and once through the core alone
+// with a sink that keeps nothing: the window's share of a run is their ratio.
+const char* BenchFolder() {
+  return std::getenv("HTMLTITLES_BENCH_FOLDER");
+}
+
+void BM_WindowRun(benchmark::State& state) {
+  if (BenchFolder() == nullptr) {
+    state.SkipWithError("HTMLTITLES_BENCH_FOLDER is not set");
+    return;
+  }
+  BenchWindow window;
+  window.form.findChild<QLineEdit*>("Edit")->setText(QString::fromLocal8Bit(BenchFolder()));
+  QLabel& caption = *window.form.findChild<QLabel*>("Label3");
+  double shown_seconds = 0;
+  for (auto _ : state) {
+    window.form.ButtonClick();
+    // What the time label shows: the run up to its last title, without the layout after.
+    shown_seconds += caption.text().section(' ', 2, 2).toDouble();
+  }
+  state.counters["titles"] = window.memo().blockCount();
+  state.counters["shown_ms"] = 1000 * shown_seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+class NullWindow final : public ParseWindow {
+ public:
+  Text DirectoryText() override { return BenchFolder(); }
+  void ClearTitles() override {}
+  void AppendTitle(std::string_view title) override { benchmark::DoNotOptimize(title.data()); }
+  void ShowErrorBox(std::string_view) override {}
+};
+
+void BM_CoreRun(benchmark::State& state) {
+  if (BenchFolder() == nullptr) {
+    state.SkipWithError("HTMLTITLES_BENCH_FOLDER is not set");
+    return;
+  }
+  NullWindow window;
+  LinuxFileSystem file_system;
+  ParseTimingPoints timing;
+  for (auto _ : state) {
+    RunParseCommand(window, file_system, timing);
+  }
+}
+BENCHMARK(BM_CoreRun)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 }  // namespace htmltitles
