@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,29 @@ void BM_WindowRun(benchmark::State& state) {
   state.counters["shown_ms"] = 1000 * shown_seconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The same run as the first one of a window whose box is still empty.
+void BM_WindowFirstRun(benchmark::State& state) {
+  if (BenchFolder() == nullptr) {
+    state.SkipWithError("HTMLTITLES_BENCH_FOLDER is not set");
+    return;
+  }
+  double shown_seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = std::make_unique<BenchWindow>();
+    window->form.findChild<QLineEdit*>("Edit")->setText(QString::fromLocal8Bit(BenchFolder()));
+    state.ResumeTiming();
+    window->form.ButtonClick();
+    state.PauseTiming();
+    shown_seconds +=
+        window->form.findChild<QLabel*>("Label3")->text().section(' ', 2, 2).toDouble();
+    window.reset();
+    state.ResumeTiming();
+  }
+  state.counters["shown_ms"] = 1000 * shown_seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WindowFirstRun)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 class NullWindow final : public ParseWindow {
  public:
