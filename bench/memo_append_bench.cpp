@@ -102,41 +102,54 @@ const char* BenchFolder() {
   return std::getenv("HTMLTITLES_BENCH_FOLDER");
 }
 
-void BM_WindowRun(benchmark::State& state) {
+bool HaveBenchFolder(benchmark::State& state) {
   if (BenchFolder() == nullptr) {
     state.SkipWithError("HTMLTITLES_BENCH_FOLDER is not set");
+    return false;
+  }
+  return true;
+}
+
+// A window whose directory box names the benchmark's folder.
+std::unique_ptr<BenchWindow> WindowOverBenchFolder() {
+  auto window = std::make_unique<BenchWindow>();
+  window->form.findChild<QLineEdit*>("Edit")->setText(QString::fromLocal8Bit(BenchFolder()));
+  return window;
+}
+
+// The seconds the time label shows: the run up to its last title, without the layout after.
+double ShownSeconds(const TForm1& form) {
+  return form.findChild<QLabel*>("Label3")->text().section(' ', 2, 2).toDouble();
+}
+
+void BM_WindowRun(benchmark::State& state) {
+  if (!HaveBenchFolder(state)) {
     return;
   }
-  BenchWindow window;
-  window.form.findChild<QLineEdit*>("Edit")->setText(QString::fromLocal8Bit(BenchFolder()));
-  QLabel& caption = *window.form.findChild<QLabel*>("Label3");
+  const std::unique_ptr<BenchWindow> window = WindowOverBenchFolder();
   double shown_seconds = 0;
   for (auto _ : state) {
-    window.form.ButtonClick();
-    // What the time label shows: the run up to its last title, without the layout after.
-    shown_seconds += caption.text().section(' ', 2, 2).toDouble();
+    window->form.ButtonClick();
+    shown_seconds += ShownSeconds(window->form);
   }
-  state.counters["titles"] = window.memo().blockCount();
+  state.counters["titles"] = window->memo().blockCount();
   state.counters["shown_ms"] = 1000 * shown_seconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The same run as the first one of a window whose box is still empty.
 void BM_WindowFirstRun(benchmark::State& state) {
-  if (BenchFolder() == nullptr) {
-    state.SkipWithError("HTMLTITLES_BENCH_FOLDER is not set");
+  if (!HaveBenchFolder(state)) {
     return;
   }
   double shown_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto window = std::make_unique<BenchWindow>();
-    window->form.findChild<QLineEdit*>("Edit")->setText(QString::fromLocal8Bit(BenchFolder()));
+    std::unique_ptr<BenchWindow> window = WindowOverBenchFolder();
     state.ResumeTiming();
     window->form.ButtonClick();
     state.PauseTiming();
-    shown_seconds +=
-        window->form.findChild<QLabel*>("Label3")->text().section(' ', 2, 2).toDouble();
+    shown_seconds += ShownSeconds(window->form);
     window.reset();
     state.ResumeTiming();
   }
@@ -153,8 +166,7 @@ class NullWindow final : public ParseWindow {
 };
 
 void BM_CoreRun(benchmark::State& state) {
-  if (BenchFolder() == nullptr) {
-    state.SkipWithError("HTMLTITLES_BENCH_FOLDER is not set");
+  if (!HaveBenchFolder(state)) {
     return;
   }
   NullWindow window;
