@@ -3,15 +3,20 @@
 #include <langinfo.h>
 
 #include <QByteArrayView>
+#include <string>
+
+#include "core/platform/locale_charset.h"
 
 namespace htmltitles {
 namespace {
 
 constexpr auto kStateless = QStringConverter::Flag::Stateless;
 
+// The charset of the locale in force, as the core reads its own texts.
 template <typename Converter>
-Converter ConverterFor(const QByteArray& charset) {
-  Converter converter(charset.constData(), kStateless);
+Converter LocaleConverter() {
+  const std::string charset = CharsetOfCodeset(nl_langinfo(CODESET));
+  Converter converter(charset.c_str(), kStateless);
   if (!converter.isValid()) {
     converter = Converter(QStringConverter::Utf8, kStateless);
   }
@@ -20,19 +25,8 @@ Converter ConverterFor(const QByteArray& charset) {
 
 }  // namespace
 
-QByteArray CharsetForCodeset(const char* codeset) {
-  const QByteArrayView name(codeset == nullptr ? "" : codeset);
-  if (name.isEmpty() || name == "ANSI_X3.4-1968" ||
-      name.compare("ASCII", Qt::CaseInsensitive) == 0 ||
-      name.compare("US-ASCII", Qt::CaseInsensitive) == 0) {
-    return "UTF-8";
-  }
-  return name.toByteArray();
-}
-
 LocaleTextCodec::LocaleTextCodec()
-    : encoder_(ConverterFor<QStringEncoder>(CharsetForCodeset(nl_langinfo(CODESET)))),
-      decoder_(ConverterFor<QStringDecoder>(CharsetForCodeset(nl_langinfo(CODESET)))) {}
+    : encoder_(LocaleConverter<QStringEncoder>()), decoder_(LocaleConverter<QStringDecoder>()) {}
 
 Text LocaleTextCodec::Encode(const QString& text) const {
   const QByteArray bytes = encoder_.encode(text);

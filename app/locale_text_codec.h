@@ -26,8 +26,4 @@ class LocaleTextCodec {
   mutable QStringDecoder decoder_;
 };
 
-// The name of the charset that a locale's CODESET stands for: UTF-8 for plain ASCII, which
-// UTF-8 extends, so that names outside ASCII still show in the C locale.
-QByteArray CharsetForCodeset(const char* codeset);
-
 }  // namespace htmltitles

@@ -29,7 +29,7 @@ Text DirectoryPartOf(std::string_view path, const PathSyntax& syntax) {
   bool last_follows_separator = false;
   bool previous_is_separator = false;
   for (std::size_t pos = 0; pos < path.size();) {
-    if (syntax.IsLeadByte(path[pos]) && pos + 1 < path.size()) {
+    if (syntax.BeginsDoubleByteCharacter(path, pos)) {
       previous_is_separator = false;
       pos += 2;
       continue;

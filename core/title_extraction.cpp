@@ -1,6 +1,7 @@
 #include "title_extraction.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
@@ -12,20 +13,31 @@
 namespace htmltitles {
 namespace {
 
-Text OpenErrorMessage(const Text& full_path, const Text& system_text) {
-  Text message = "Datei ";
-  message += full_path;
-  message += " kann nicht geöffnet werden. ";
-  message += system_text;
-  return message;
+// The system's message for a file that cannot be opened: the full path, then the reason.
+constexpr std::string_view kOpenFailureFormat = "Datei %s kann nicht geöffnet werden. %s";
+
+// Each "%s" of the format replaced in turn, text for text, so that nothing in the path or
+// the reason is taken for a placeholder.
+Text OpenErrorMessage(Text format, const Text& full_path, const Text& system_text) {
+  std::size_t at = 0;
+  for (const Text* argument : {&full_path, &system_text}) {
+    at = format.find("%s", at);
+    if (at == Text::npos) {
+      break;
+    }
+    format.replace(at, 2, *argument);
+    at += argument->size();
+  }
+  return format;
 }
 
 std::unique_ptr<OpenedFile> OpenForReading(const Text& path, FileSystem& file_system) {
   int error = 0;
   std::unique_ptr<OpenedFile> file = file_system.OpenFile(path, error);
   if (!file) {
-    throw EFOpenError(
-        OpenErrorMessage(file_system.FullPathName(path), SystemErrorText(error, file_system)));
+    throw EFOpenError(OpenErrorMessage(file_system.FixedText(kOpenFailureFormat),
+                                       file_system.FullPathName(path),
+                                       SystemErrorText(error, file_system)));
   }
   return file;
 }

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "app/locale_text_codec.h"
 #include "core/exceptions.h"
 #include "support/app_window.h"
+#include "support/compiled_locales.h"
 #include "support/temp_dir.h"
 
 namespace htmltitles {
@@ -34,6 +37,27 @@ using test::TempDir;
 using test::WatchModalBox;
 
 const QRegularExpression kTimeCaption(test::kTimeCaptionPattern);
+
+// The process's locale, and the environment it is read from, for the scope.
+class ScopedLocale {
+ public:
+  ScopedLocale(const std::string& locpath, const std::string& name)
+      : previous_(std::setlocale(LC_ALL, nullptr)) {
+    setenv("LOCPATH", locpath.c_str(), 1);
+    setenv("LC_ALL", name.c_str(), 1);
+    std::setlocale(LC_ALL, "");
+  }
+  ~ScopedLocale() {
+    unsetenv("LOCPATH");
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, previous_.c_str());
+  }
+  ScopedLocale(const ScopedLocale&) = delete;
+  ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+ private:
+  std::string previous_;
+};
 
 QString Lines(const std::vector<std::string>& lines) {
   QStringList joined;
@@ -165,6 +189,21 @@ TEST(WindowRun, FailedListingKeepsMemoAndShowsTheErrorBox) {
       << "a failed listing still ends the run normally";
 }
 
+// A NUL names no directory on Linux; the part before it must not be listed instead.
+TEST(WindowRun, DirectoryTextHoldingANulIsAFailedListing) {
+  const TempDir pages;
+  pages.Write("page.htm", "<title>Not Read</title>\n");
+  ShownForm window;
+  window.memo()->setPlainText("kept");
+  window.edit()->setText(QString::fromStdString(pages.Path()) + QChar(u'\0') + "x");
+
+  const SeenBox box = WatchModalBox([&] { ClickParse(window); });
+
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.title, "Fehler");
+  EXPECT_EQ(window.memo()->toPlainText(), "kept");
+}
+
 TEST(WindowRun, ErrorBoxClosesByEnterEscapeAndItsCloseButton) {
   const TempDir root;
   for (const CloseBy close_by : {CloseBy::kEnter, CloseBy::kEscape, CloseBy::kCloseButton}) {
@@ -244,6 +283,31 @@ TEST(ExceptionLayer, ShowsWhatLeavesAHandlerAndCarriesOn) {
       EXPECT_EQ(box.title, QCoreApplication::applicationName());
     }
   }
+}
+
+// The open failure under a Latin-1 locale: the fixed text and the system's reason both in
+// Latin-1, so the box reads right.
+TEST(WindowRun, OpenFailureReadsRightUnderALatin1Locale) {
+  test::CompiledLocales locales;
+  if (!test::RequireLocale(locales.Compile("de_DE", "ISO-8859-1", "de_DE.ISO-8859-1"),
+                           "de_DE.ISO-8859-1")) {
+    return;
+  }
+  const TempDir pages;
+  const std::string sub = pages / "sub.htm";
+  std::filesystem::create_directory(sub);
+  const ScopedLocale latin1(locales.Path(), "de_DE.ISO-8859-1");
+  const QString reason = QString::fromLatin1(std::strerror(EISDIR));
+
+  ShownForm window;
+  window.edit()->setText(QString::fromStdString(pages.Path()));
+  const SeenBox box = WatchModalBox([&] { ClickParse(window); });
+
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text.toStdString(),
+            ("Datei " + QString::fromStdString(sub) +
+             QString::fromUtf8(" kann nicht geöffnet werden. ") + reason + ".")
+                .toStdString());
 }
 
 }  // namespace

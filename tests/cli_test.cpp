@@ -185,6 +185,63 @@ TEST(Cli, TimeHasTheDecimalSeparatorOfTheNumericLocale) {
   EXPECT_TRUE(IsFollowedByTheTime(outcome.err, "", ','));
 }
 
+// Every byte of the message in the locale's charset: the fixed text as well as the system's
+// reason after it.
+TEST(Cli, OpenFailureIsInTheCharsetOfTheLocale) {
+  struct Case {
+    const char* source;
+    const char* charmap;
+    const char* name;
+    const char* opened;  // "geöffnet" as the charset spells it
+  };
+  const Case cases[] = {
+      {"de_DE", "ISO-8859-1", "de_DE.ISO-8859-1",
+       "ge\xF6"
+       "ffnet"},
+      {"de_DE", "UTF-8", "de_DE.UTF-8",
+       "ge\xC3\xB6"
+       "ffnet"},
+      // Shift_JIS has no "ö".
+      {"ja_JP", "SHIFT_JIS", "ja_JP.SJIS", "geoeffnet"},
+  };
+  CompiledLocales locales;
+  const TempDir site;
+  std::filesystem::create_directory(site / "sub.htm");
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    if (!RequireLocale(locales.Compile(row.source, row.charmap, row.name), row.name)) {
+      return;
+    }
+    const Outcome outcome = RunCli({site.Path()}, {.locale = locales.ChildVariables(row.name)});
+    EXPECT_EQ(outcome.status, 2);
+    const std::string start =
+        "Datei " + (site / "sub.htm") + " kann nicht " + row.opened + " werden. ";
+    EXPECT_TRUE(outcome.err.starts_with(start) && outcome.err.ends_with(".\n")) << outcome.err;
+    if (std::string_view(row.charmap) != "UTF-8") {
+      EXPECT_EQ(outcome.err.find("\xC3"), std::string::npos) << "UTF-8 in " << outcome.err;
+    }
+  }
+}
+
+// Under a double-byte charset a directory may end in a lead byte; the "/" after it still
+// separates.
+TEST(Cli, DirectoryEndingInALeadByteUnderShiftJis) {
+  CompiledLocales locales;
+  if (!RequireLocale(locales.Compile("ja_JP", "SHIFT_JIS", "ja_JP.SJIS"), "ja_JP.SJIS")) {
+    return;
+  }
+  const TempDir cwd;
+  std::filesystem::create_directories(cwd / "S/\x81");
+  cwd.Write("S/\x81/page.htm", "<title>Found</title>\n");
+  for (const std::string& directory : {std::string("S/\x81"), cwd / "S/\x81"}) {
+    SCOPED_TRACE(directory);
+    const Outcome outcome =
+        RunCli({directory}, {.cwd = cwd.Path(), .locale = locales.ChildVariables("ja_JP.SJIS")});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "found\n");
+  }
+}
+
 TEST(TimeLinePattern, TakesOnlyAGeneralNumberWithTheGivenSeparator) {
   struct Case {
     const char* line;

@@ -106,8 +106,15 @@ TEST(MakeDirectoryPrefix, AppendsTheDelimiterUnlessTheLastCharacterIsOne) {
        "d\x80\xA0\xFD\\"},
       {"double-byte: char with backslash, single-byte charset", Syntax::kWindows, "C:\\d\x81\\",
        "C:\\d\x81\\"},
-      {"double-byte linux: char with slash byte", Syntax::kLinuxDoubleByte, "/d\x81/", "/d\x81//"},
+      // On Linux "/" always separates: never the second byte of a character.
+      {"double-byte linux: slash after a lead byte", Syntax::kLinuxDoubleByte, "/d\x81/",
+       "/d\x81/"},
       {"double-byte linux: even run", Syntax::kLinuxDoubleByte, "/d\x81\x81/", "/d\x81\x81/"},
+      {"double-byte linux: ends in a lead byte", Syntax::kLinuxDoubleByte, "S/\x81", "S/\x81/"},
+      {"double-byte linux: relative name of one lead byte", Syntax::kLinuxDoubleByte, "\x81",
+       "\x81/"},
+      {"double-byte linux: lead byte after a letter", Syntax::kLinuxDoubleByte, "caf\xE9",
+       "caf\xE9/"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -163,7 +170,13 @@ TEST(DirectoryPartOf, EndsAtTheLastSeparatorOfItsOwn) {
       {"double-byte: odd run of lead bytes", Syntax::kWindowsDoubleByte, "\x81\x81\x81\\*.htm", ""},
       {"double-byte: trail byte is no colon", Syntax::kWindowsDoubleByte, "\x81:*.htm", ""},
       {"double-byte: single-byte charset", Syntax::kWindows, "C:\\d\x81\\*.htm", "C:\\d\x81"},
-      {"double-byte linux: trail byte is no slash", Syntax::kLinuxDoubleByte, "/d\x81/*.htm", "/"},
+      {"double-byte linux: slash after a lead byte separates", Syntax::kLinuxDoubleByte,
+       "/d\x81/*.htm", "/d\x81"},
+      {"double-byte linux: relative, ends in a lead byte", Syntax::kLinuxDoubleByte,
+       "S/\x81/*.htm*", "S/\x81"},
+      {"double-byte linux: a lead byte alone", Syntax::kLinuxDoubleByte, "\x81/*.htm*", "\x81"},
+      {"double-byte linux: lead byte and its partner", Syntax::kLinuxDoubleByte, "/d\x81\x81/*.htm",
+       "/d\x81\x81"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -625,6 +638,11 @@ TEST(BuildFileList, TakesDirectoryAndMasksFromThePath) {
       {"linux: directory and mask", Syntax::kLinux, "/tmp/x/*.htm", "/tmp/x/", {"x.htm"}},
       {"linux: root", Syntax::kLinux, "/*.htm", "/", {"x.htm"}},
       {"linux: no directory", Syntax::kLinux, "*.htm", "", {"x.htm"}},
+      {"double-byte linux: directory ends in a lead byte",
+       Syntax::kLinuxDoubleByte,
+       "/d\x81/*.htm*",
+       "/d\x81/",
+       {"x.htm"}},
       // Without a drive the colon belongs to the mask.
       {"linux: colon in the mask", Syntax::kLinux, "a:*.txt", "", {"a:b.txt"}},
   };

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,47 @@ class LoggingFileSystem final : public FileSystem {
  private:
   FileSystem& inner_;
   Log& log_;
+};
+
+// The real file system under a double-byte charset of the test's own: lead bytes 0x81 to
+// 0xFE, as GBK has them.
+class DoubleByteFileSystem final : public FileSystem {
+ public:
+  DoubleByteFileSystem() {
+    syntax_ = real_.Syntax();
+    for (int byte = 0x81; byte <= 0xFE; ++byte) {
+      syntax_.lead_bytes[byte] = true;
+    }
+  }
+
+  const PathSyntax& Syntax() const override { return syntax_; }
+  std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
+                                              int& error) override {
+    return real_.OpenSearch(directory, need_directory_bit, error);
+  }
+  std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override {
+    return real_.OpenFile(path, error);
+  }
+  Text FullPathName(const Text& path) override { return real_.FullPathName(path); }
+  Text ErrorMessage(int error) override { return real_.ErrorMessage(error); }
+
+ private:
+  LinuxFileSystem real_;
+  PathSyntax syntax_;
+};
+
+// Changes the current directory for the scope.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
 };
 
 FakeFile FileOf(std::string bytes) {
@@ -267,6 +309,53 @@ TEST(ParseCommandOnDisk, ThreeFilesGiveThreeTitlesInDirectoryOrder) {
   EXPECT_EQ(log, expected);
   EXPECT_EQ(window.titles.size(), 3u);
   EXPECT_EQ(window.titles, expected_titles);
+}
+
+// Names that end in a lead byte are legal on Linux, and the "/" appended to them separates.
+TEST(ParseCommandOnDisk, DirectoryEndingInALeadByteIsListedUnderADoubleByteCharset) {
+  const TempDir root;
+  std::filesystem::create_directories(root / "S/\x81");
+  std::filesystem::create_directory(root / "caf\xE9");
+  std::filesystem::create_directory(root / "\xC4\xE3\xBA\xC3");  // a CJK name in GBK
+  for (const char* directory : {"S/\x81", "caf\xE9", "\xC4\xE3\xBA\xC3"}) {
+    root.Write(std::string(directory) + "/page.htm", "<title>Found</title>\n");
+  }
+  const CurrentDirectory in_root(root.Path());
+  struct Case {
+    const char* name;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {"relative, lead byte after a slash", "S/\x81"},
+      {"absolute, lead byte after a slash", root / "S/\x81"},
+      {"relative, lead byte after a letter", "caf\xE9"},
+      {"absolute, lead byte after a letter", root / "caf\xE9"},
+      {"relative, ends in a whole double-byte character", "\xC4\xE3\xBA\xC3"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Log log;
+    RecordingWindow window(log, row.directory);
+    RecordingTiming timing(log);
+    DoubleByteFileSystem file_system;
+    RunParseCommand(window, file_system, timing);
+    EXPECT_EQ(log, (Log{"start", "dir", "clear", "title:found", "end"}));
+  }
+}
+
+// The system would see only the part before the NUL and list another directory.
+TEST(ParseCommandOnDisk, DirectoryTextHoldingANulIsAFailedListing) {
+  const TempDir dir;
+  dir.Write("page.htm", "<title>Page</title>\n");
+  LinuxFileSystem file_system;
+  for (const std::string& directory : {dir.Path() + std::string(1, '\0') + "x",
+                                       dir.Path() + std::string(1, '\0'), std::string(1, '\0')}) {
+    Log log;
+    RecordingWindow window(log, directory);
+    RecordingTiming timing(log);
+    RunParseCommand(window, file_system, timing);
+    EXPECT_EQ(log, (Log{"start", "dir", kListingError, "end"}));
+  }
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ class FileSystem {
   // The system's message for an error code, untrimmed; empty when there is none or it
   // does not fit 256 bytes.
   virtual Text ErrorMessage(int error) = 0;
+
+  // One of the system's fixed texts, kept in UTF-8, in the charset of its error messages.
+  virtual Text FixedText(std::string_view utf8) { return Text(utf8); }
 };
 
 }  // namespace htmltitles

@@ -1,9 +1,9 @@
 #include "linux_file_system.h"
 
+#include "locale_charset.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,17 +89,23 @@ class LinuxOpenedFile final : public OpenedFile {
   std::uint64_t size_;
 };
 
+// A path holding a NUL byte names no file: the system would see only the part before it.
+bool NamesNothing(const Text& path) {
+  return path.find('\0') != Text::npos;
+}
+
 }  // namespace
 
-LinuxFileSystem::LinuxFileSystem() {
-  if (locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
-    syntax_.lead_bytes = LeadBytesOfCharset(nl_langinfo_l(CODESET, locale));
-    freelocale(locale);
-  }
+LinuxFileSystem::LinuxFileSystem() : charset_(EnvironmentCharset()) {
+  syntax_.lead_bytes = LeadBytesOfCharset(charset_);
 }
 
 std::unique_ptr<DirectorySearch> LinuxFileSystem::OpenSearch(const Text& directory,
                                                              bool need_directory_bit, int& error) {
+  if (NamesNothing(directory)) {
+    error = EINVAL;
+    return nullptr;
+  }
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) {
     error = errno;
@@ -109,6 +115,10 @@ std::unique_ptr<DirectorySearch> LinuxFileSystem::OpenSearch(const Text& directo
 }
 
 std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& error) {
+  if (NamesNothing(path)) {
+    error = EINVAL;
+    return nullptr;
+  }
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
@@ -154,6 +164,10 @@ Text LinuxFileSystem::ErrorMessage(int error) {
   const char* message = strerror_r(error, buffer, sizeof buffer);
   const std::size_t length = std::strlen(message);
   return length < sizeof buffer ? Text(message, length) : Text();
+}
+
+Text LinuxFileSystem::FixedText(std::string_view utf8) {
+  return FixedTextInCharset(utf8, charset_);
 }
 
 std::array<bool, 256> LeadBytesOfCharset(std::string_view charset) {

@@ -3,13 +3,16 @@
 // streaming endlessly.
 #pragma once
 
+#include <string>
+
 #include "file_system.h"
 
 namespace htmltitles {
 
 class LinuxFileSystem final : public FileSystem {
  public:
-  // Reads the lead bytes of the environment's charset (none for UTF-8 and single-byte sets).
+  // Reads the environment's charset: its lead bytes (none for UTF-8 and single-byte sets)
+  // and the charset the fixed texts are given in.
   LinuxFileSystem();
 
   const PathSyntax& Syntax() const override { return syntax_; }
@@ -18,9 +21,11 @@ class LinuxFileSystem final : public FileSystem {
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override;
   Text FullPathName(const Text& path) override;
   Text ErrorMessage(int error) override;
+  Text FixedText(std::string_view utf8) override;
 
  private:
   PathSyntax syntax_;
+  std::string charset_;
 };
 
 // The byte ranges that begin a double-byte character in the named charset, or none.
