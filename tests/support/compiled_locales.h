@@ -51,8 +51,10 @@ class CompiledLocales {
 
 // The LeakSanitizer suppression for reading locales through LOCPATH: glibc's newlocale
 // (2.36 at least) keeps its copy of LOCPATH on every call while the variable is set. A test
-// program that links this file has it as its default suppression.
-inline constexpr const char* kLocpathLeakSuppression = "leak:__argz_add_sep\n";
+// program that links this file has it as its default suppression. The frame is named
+// argz_add_sep or __argz_add_sep depending on the symbols the machine has for libc, and
+// a suppression matches any name that holds it.
+inline constexpr const char* kLocpathLeakSuppression = "leak:argz_add_sep\n";
 
 // Skips the running test when the build was unavailable and fails it when localedef
 // failed; returns whether the locale is there, and the test ends when it is not.
