@@ -40,6 +40,13 @@ class EFOpenError : public EFileStreamError {
   const char* ClassName() const noexcept override { return "EFOpenError"; }
 };
 
+// A file that was opened but whose read failed.
+class EReadError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+  const char* ClassName() const noexcept override { return "EReadError"; }
+};
+
 // Memory ran out; the message is fixed.
 class EOutOfMemory : public Exception {
  public:

@@ -13,12 +13,14 @@
 namespace htmltitles {
 namespace {
 
-// The system's message for a file that cannot be opened: the full path, then the reason.
+// The system's messages for a file that cannot be opened or read: the full path, then the
+// reason.
 constexpr std::string_view kOpenFailureFormat = "Datei %s kann nicht geöffnet werden. %s";
+constexpr std::string_view kReadFailureFormat = "Datei %s kann nicht gelesen werden. %s";
 
 // Each "%s" of the format replaced in turn, text for text, so that nothing in the path or
 // the reason is taken for a placeholder.
-Text OpenErrorMessage(Text format, const Text& full_path, const Text& system_text) {
+Text FormatMessage(Text format, const Text& full_path, const Text& system_text) {
   std::size_t at = 0;
   for (const Text* argument : {&full_path, &system_text}) {
     at = format.find("%s", at);
@@ -31,15 +33,30 @@ Text OpenErrorMessage(Text format, const Text& full_path, const Text& system_tex
   return format;
 }
 
+Text FailureMessage(std::string_view format, const Text& path, int error, FileSystem& file_system) {
+  return FormatMessage(file_system.FixedText(format), file_system.FullPathName(path),
+                       SystemErrorText(error, file_system));
+}
+
 std::unique_ptr<OpenedFile> OpenForReading(const Text& path, FileSystem& file_system) {
   int error = 0;
   std::unique_ptr<OpenedFile> file = file_system.OpenFile(path, error);
   if (!file) {
-    throw EFOpenError(OpenErrorMessage(file_system.FixedText(kOpenFailureFormat),
-                                       file_system.FullPathName(path),
-                                       SystemErrorText(error, file_system)));
+    throw EFOpenError(FailureMessage(kOpenFailureFormat, path, error, file_system));
   }
   return file;
+}
+
+// Up to count bytes of the file; 0 at its end. A read that fails ends the run as a file that
+// cannot be opened does, rather than passing the file off as one without a title.
+std::size_t ReadSome(OpenedFile& file, char* buffer, std::size_t count, const Text& path,
+                     FileSystem& file_system) {
+  int error = 0;
+  const std::size_t got = file.Read(buffer, count, error);
+  if (got == 0 && error != 0) {
+    throw EReadError(FailureMessage(kReadFailureFormat, path, error, file_system));
+  }
+  return got;
 }
 
 // Most titles stand in a page's first few kilobytes: the first read asks for that much,
@@ -62,7 +79,7 @@ std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSyste
     while (remaining > 0) {
       const auto wanted = static_cast<std::size_t>(std::min({remaining, read_size, kBlockSize}));
       read_size = kBlockSize;
-      const std::size_t got = file->Read(block.get(), wanted);
+      const std::size_t got = ReadSome(*file, block.get(), wanted, path, file_system);
       if (got == 0) {
         break;
       }
@@ -112,7 +129,7 @@ void LoadTextLines(TStringList& lines, const Text& path, FileSystem& file_system
     // A read that stops early keeps what arrived; the rest of the file counts as absent.
     std::size_t read = 0;
     while (read < size) {
-      const std::size_t got = file->Read(text.get() + read, size - read);
+      const std::size_t got = ReadSome(*file, text.get() + read, size - read, path, file_system);
       if (got == 0) {
         break;
       }

@@ -20,8 +20,8 @@ inline constexpr std::string_view kClosingTag = "</title>";
 
 // The title of the file at path, or nothing when no line holds the opening tag. Reads the
 // file in blocks and stops once the line that holds the first opening tag is complete, so
-// lines is only emptied; the result is that of ExtractTitleByLines. Throws EFOpenError or
-// EOutOfMemory.
+// lines is only emptied; the result is that of ExtractTitleByLines. Throws EFOpenError,
+// EReadError (a read that fails before the title line is complete) or EOutOfMemory.
 std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSystem& file_system);
 
 // The same result by the plain steps: the whole file loaded into lines, then searched.
@@ -32,7 +32,8 @@ std::optional<Text> ExtractTitleByLines(const Text& path, TStringList& lines,
 std::optional<Text> TitleOfLines(const TStringList& lines);
 
 // Replaces the content of lines by the lines of the file at path. Throws EFOpenError when
-// the file cannot be opened (lines untouched) and EOutOfMemory when memory runs out.
+// the file cannot be opened (lines untouched), EReadError when a read fails and EOutOfMemory
+// when memory runs out. A file that ends before its measured length keeps what arrived.
 void LoadTextLines(TStringList& lines, const Text& path, FileSystem& file_system);
 
 // Replaces the content of lines by the lines of text, split at CR LF, CR or LF; a NUL

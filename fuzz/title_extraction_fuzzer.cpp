@@ -29,7 +29,7 @@ class MemoryFile final : public OpenedFile {
 
   std::uint64_t Size() const override { return bytes_.size(); }
 
-  std::size_t Read(char* buffer, std::size_t count) override {
+  std::size_t Read(char* buffer, std::size_t count, int& /*error*/) override {
     // A read of 0 bytes would mean the end of the file: every read delivers at least one.
     const std::size_t limit = std::max<std::size_t>(reads_[next_++ % reads_.size()], 1);
     const std::size_t n = std::min({count, limit, bytes_.size() - position_});

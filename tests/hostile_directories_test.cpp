@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -158,6 +159,30 @@ TEST(HostileDirectory, EntryThatIsNoRegularFileEndsTheRunWithItsSystemText) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, OpenFailure(site / names.front(), row.error));
   }
+}
+
+// A regular file whose every read fails (EINVAL): the run ends there with the reason, the
+// titles before it printed, rather than passing it off as a page without a title.
+TEST(HostileDirectory, FileWhoseReadFailsEndsTheRunWithItsSystemText) {
+  const std::string attribute = "/sys/class/net/lo/speed";
+  if (std::ifstream probe(attribute); !probe) {
+    GTEST_SKIP() << attribute << " is not here";
+  }
+  const TempDir site;
+  std::filesystem::create_symlink(attribute, site / "speed.htm");
+  site.Write("page.htm", "<title>Page</title>\n");
+  std::string titles;
+  for (const std::string& name : EnumerationOrder(site.Path())) {
+    if (name == "speed.htm") {
+      break;
+    }
+    titles += "page\n";
+  }
+  const Outcome outcome = RunOver(site.Path());
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out, titles);
+  EXPECT_EQ(outcome.err, "Datei " + (site / "speed.htm") + " kann nicht gelesen werden. " +
+                             std::strerror(EINVAL) + ".\n");
 }
 
 TEST(HostileDirectory, WhatTheUserMayNotReadEndsTheRunOrTheListing) {

@@ -176,11 +176,12 @@ TEST(LinuxOpenFile, ReadsRegularFilesWhole) {
   EXPECT_EQ(file->Size(), bytes.size());
   std::string read(bytes.size() + 10, '\0');
   std::size_t total = 0;
-  while (const std::size_t got = file->Read(read.data() + total, read.size() - total)) {
+  while (const std::size_t got = file->Read(read.data() + total, read.size() - total, error)) {
     total += got;
   }
   read.resize(total);
   EXPECT_EQ(read, bytes);
+  EXPECT_EQ(error, 0) << "the end is no failure";
 }
 
 TEST(LinuxOpenFile, EmptyFileHasSizeZero) {
@@ -191,7 +192,8 @@ TEST(LinuxOpenFile, EmptyFileHasSizeZero) {
   ASSERT_NE(file, nullptr) << std::strerror(error);
   EXPECT_EQ(file->Size(), 0u);
   char byte = 0;
-  EXPECT_EQ(file->Read(&byte, 1), 0u);
+  EXPECT_EQ(file->Read(&byte, 1, error), 0u);
+  EXPECT_EQ(error, 0);
 }
 
 TEST(LinuxOpenFile, FileHeldOpenForWritingIsReadLikeAnyOther) {
@@ -221,8 +223,22 @@ TEST(LinuxOpenFile, SizeOfAFileOf2GiBAndMoreIsReportedIn64Bits) {
   ASSERT_NE(file, nullptr) << std::strerror(error);
   EXPECT_EQ(file->Size(), kSize);
   std::array<char, 16> head{};
-  ASSERT_EQ(file->Read(head.data(), head.size()), head.size());
+  ASSERT_EQ(file->Read(head.data(), head.size(), error), head.size());
   EXPECT_EQ(std::string_view(head.data(), head.size()), "<title>x</title>");
+}
+
+// A kernel attribute that lists as a regular file and fails every read with EINVAL.
+TEST(LinuxOpenFile, ReadThatFailsReportsTheSystemsCode) {
+  const std::string path = "/sys/class/net/lo/speed";
+  LinuxFileSystem file_system;
+  int error = 0;
+  const std::unique_ptr<OpenedFile> file = file_system.OpenFile(path, error);
+  if (file == nullptr) {
+    GTEST_SKIP() << path << " cannot be opened here: " << std::strerror(error);
+  }
+  char byte = 0;
+  EXPECT_EQ(file->Read(&byte, 1, error), 0u);
+  EXPECT_EQ(error, EINVAL);
 }
 
 TEST(LinuxFullPathName, AbsolutePathsAreNormalisedWithoutTheDisk) {

@@ -233,7 +233,7 @@ TEST(LoadTextLines, ReadsWhatArrivesAndKeepsIt) {
   struct Case {
     const char* name;
     std::size_t chunk;  // 0: no limit per read
-    std::optional<std::size_t> fail_after;
+    std::optional<std::size_t> stops_after;
     std::optional<std::uint64_t> size;
     std::vector<std::string> lines;
   };
@@ -241,9 +241,9 @@ TEST(LoadTextLines, ReadsWhatArrivesAndKeepsIt) {
       {"one read", 0, kAll, kActual, {"a", "bb", "ccc"}},
       {"one byte per read", 1, kAll, kActual, {"a", "bb", "ccc"}},
       {"three bytes per read", 3, kAll, kActual, {"a", "bb", "ccc"}},
-      {"read fails after 5 bytes", 0, 5, kActual, {"a", "bb"}},
-      {"read fails after 4 bytes, in small chunks", 2, 4, kActual, {"a", "b"}},
-      {"read fails at once", 0, 0, kActual, {}},
+      {"file ends after 5 bytes", 0, 5, kActual, {"a", "bb"}},
+      {"file ends after 4 bytes, in small chunks", 2, 4, kActual, {"a", "b"}},
+      {"file ends at once", 0, 0, kActual, {}},
       {"file shorter than its reported size", 0, kAll, 1000, {"a", "bb", "ccc"}},
       {"only the reported size is read", 0, kAll, 6, {"a", "bb"}},
       {"reported size 0", 0, kAll, 0, {}},
@@ -254,7 +254,7 @@ TEST(LoadTextLines, ReadsWhatArrivesAndKeepsIt) {
     FakeFile& file = file_system.files["/site/page.htm"];
     file.bytes = kBytes;
     file.chunk = row.chunk;
-    file.fail_after = row.fail_after;
+    file.stops_after = row.stops_after;
     file.size = row.size;
     TStringList lines = ListOf({"old"});
     LoadTextLines(lines, "/site/page.htm", file_system);
@@ -321,6 +321,47 @@ TEST(LoadTextLines, FailedOpenRaisesOpenErrorWithFullPathAndSystemText) {
     }
     EXPECT_EQ(Entries(lines), (std::vector<std::string>{"kept", "<title>kept</title>"}));
     EXPECT_EQ(file_system.open_files, 0);
+  }
+}
+
+// A read that fails is no file without a title: the run ends there, as after a failed open.
+TEST(LoadTextLines, FailedReadRaisesReadErrorWithFullPathAndSystemText) {
+  struct Case {
+    const char* name;
+    std::size_t fails_after;
+    std::size_t chunk;
+  };
+  const Case cases[] = {
+      {"first read fails", 0, 0},
+      {"read fails within the first line", 4, 0},
+      {"read fails after several small reads", 9, 2},
+  };
+  using Extract = std::optional<Text> (*)(const Text&, TStringList&, FileSystem&);
+  const std::pair<const char*, Extract> ways[] = {{"by blocks", &ExtractTitle},
+                                                  {"by lines", &ExtractTitleByLines}};
+  for (const auto& [way, extract] : ways) {
+    for (const Case& row : cases) {
+      SCOPED_TRACE(std::string(way) + ", " + row.name);
+      FakeFileSystem file_system;
+      file_system.current_directory = "/cwd";
+      file_system.messages[5] = "Input/output error";
+      FakeFile& file = file_system.files["sub/page.htm"];
+      file.bytes = "<html>\n<title>Never Complete</title>\n";
+      file.stops_after = row.fails_after;
+      file.chunk = row.chunk;
+      file.read_error = 5;
+      TStringList lines;
+      try {
+        extract("sub/page.htm", lines, file_system);
+        ADD_FAILURE() << "no exception";
+      } catch (const Exception& error) {
+        EXPECT_NE(dynamic_cast<const EReadError*>(&error), nullptr) << error.ClassName();
+        EXPECT_NE(dynamic_cast<const EStreamError*>(&error), nullptr);
+        EXPECT_EQ(error.Message(),
+                  "Datei /cwd/sub/page.htm kann nicht gelesen werden. Input/output error");
+      }
+      EXPECT_EQ(file_system.open_files, 0);
+    }
   }
 }
 

@@ -47,8 +47,9 @@ class OpenedFile {
   virtual ~OpenedFile() = default;
   // The file's length when it was opened.
   virtual std::uint64_t Size() const = 0;
-  // Reads up to count bytes; 0 at the end of the file or on an error.
-  virtual std::size_t Read(char* buffer, std::size_t count) = 0;
+  // Reads up to count bytes; 0 at the end of the file, and 0 with error set when the read
+  // fails.
+  virtual std::size_t Read(char* buffer, std::size_t count, int& error) = 0;
 };
 
 class FileSystem {

@@ -72,13 +72,14 @@ class LinuxOpenedFile final : public OpenedFile {
 
   std::uint64_t Size() const override { return size_; }
 
-  std::size_t Read(char* buffer, std::size_t count) override {
+  std::size_t Read(char* buffer, std::size_t count, int& error) override {
     for (;;) {
       const ssize_t got = read(fd_, buffer, count);
       if (got >= 0) {
         return static_cast<std::size_t>(got);
       }
       if (errno != EINTR) {
+        error = errno;
         return 0;
       }
     }

@@ -43,9 +43,13 @@ class FakeOpenedFile final : public OpenedFile {
 
   std::uint64_t Size() const override { return file_.size.value_or(file_.bytes.size()); }
 
-  std::size_t Read(char* buffer, std::size_t count) override {
-    std::size_t end = file_.fail_after.value_or(file_.bytes.size());
+  std::size_t Read(char* buffer, std::size_t count, int& error) override {
+    std::size_t end = file_.stops_after.value_or(file_.bytes.size());
     end = std::min(end, file_.bytes.size());
+    if (file_.read_error != 0 && position_ >= end) {
+      error = file_.read_error;
+      return 0;
+    }
     std::size_t n = std::min(count, end - std::min(end, position_));
     if (file_.chunk != 0) {
       n = std::min(n, file_.chunk);

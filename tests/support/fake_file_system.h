@@ -25,8 +25,10 @@ struct FakeFile {
   std::optional<std::uint64_t> size;
   // Largest count one Read returns; 0 for no limit.
   std::size_t chunk = 0;
-  // Read returns 0 after this many bytes, as a read that fails part-way.
-  std::optional<std::size_t> fail_after;
+  // The file ends after this many bytes, as a file that shrank after it was opened.
+  std::optional<std::size_t> stops_after;
+  // When set, the read at stops_after fails with this code instead of ending.
+  int read_error = 0;
 };
 
 class FakeFileSystem final : public FileSystem {
