@@ -5,9 +5,13 @@
 // and the reading are shown in-process, with a file system that makes the change at the
 // moment of the open.
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -183,6 +187,87 @@ TEST(HostileDirectory, FileWhoseReadFailsEndsTheRunWithItsSystemText) {
   EXPECT_EQ(outcome.out, titles);
   EXPECT_EQ(outcome.err, "Datei " + (site / "speed.htm") + " kann nicht gelesen werden. " +
                              std::strerror(EINVAL) + ".\n");
+}
+
+// A FIFO whose writer waits in open(): the run must not open it, or the writer would be let
+// go, then die of SIGPIPE with its data lost. Afterwards the data is still there to read.
+TEST(HostileDirectory, FifoWithAWaitingWriterIsLeftAsItWas) {
+  const TempDir site;
+  const std::string fifo = site / "fifo.htm";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0) << std::strerror(errno);
+  if (writer == 0) {
+    const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    _exit(fd >= 0 && write(fd, "payload", 7) == 7 ? 0 : 1);
+  }
+
+  const Outcome outcome = RunOver(site.Path());
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err, OpenFailure(fifo, ENXIO));
+
+  // The writer is still waiting for its first reader: this one.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  pollfd ready{reader, POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 20000), 1) << "the writer's data never came";
+  char data[16] = {};
+  EXPECT_EQ(read(reader, data, sizeof data), 7);
+  EXPECT_STREQ(data, "payload");
+  close(reader);
+  int status = 0;
+  if (kill(writer, 0) == 0 && waitpid(writer, &status, 0) == writer) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
+  }
+}
+
+// A directory path near the system's limit plus a long name: too long together for one path,
+// but each file opens relative to the listed directory. Messages still name the full path.
+TEST(HostileDirectory, FilesBeyondThePathLimitOpenRelativeToTheirDirectory) {
+  const TempDir root;
+  std::string directory = root.Path();
+  const int top = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0) << std::strerror(errno);
+  int dir = top;
+  // Components of up to 250 bytes until the directory's path is 4,020 bytes long.
+  std::vector<std::pair<int, std::string>> opened;
+  while (directory.size() + 2 <= 4020) {
+    const std::string component(std::min<std::size_t>(250, 4020 - directory.size() - 1), 'd');
+    ASSERT_EQ(mkdirat(dir, component.c_str(), 0755), 0) << std::strerror(errno);
+    const int next = openat(dir, component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(next, 0) << std::strerror(errno);
+    opened.emplace_back(next, component);
+    dir = next;
+    directory += "/" + component;
+  }
+  const std::string name = std::string(240, 'p') + ".htm";
+  const std::string subdirectory = std::string(240, 's') + ".htm";
+  ASSERT_EQ(directory.size(), 4020u);
+  ASSERT_GT(directory.size() + 1 + name.size(), std::size_t{PATH_MAX});
+  const int page = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(page, 0) << std::strerror(errno);
+  ASSERT_EQ(write(page, "<title>Deep</title>\n", 20), 20);
+  close(page);
+
+  const Outcome found = RunOver(directory);
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out, "deep\n");
+
+  ASSERT_EQ(mkdirat(dir, subdirectory.c_str(), 0755), 0) << std::strerror(errno);
+  const Outcome failed = RunOver(directory);
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_TRUE(failed.err.ends_with(OpenFailure(directory + "/" + subdirectory, EISDIR)))
+      << failed.err;
+
+  // What the fixture's clean-up could not reach by path.
+  unlinkat(dir, subdirectory.c_str(), AT_REMOVEDIR);
+  unlinkat(dir, name.c_str(), 0);
+  for (std::size_t level = opened.size(); level-- > 0;) {
+    close(opened[level].first);
+    unlinkat(level == 0 ? top : opened[level - 1].first, opened[level].second.c_str(),
+             AT_REMOVEDIR);
+  }
+  close(top);
 }
 
 TEST(HostileDirectory, WhatTheUserMayNotReadEndsTheRunOrTheListing) {

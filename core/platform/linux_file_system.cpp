@@ -22,8 +22,9 @@ constexpr int kNotARegularFile = ENXIO;
 
 class LinuxDirectorySearch final : public DirectorySearch {
  public:
-  LinuxDirectorySearch(DIR* dir, bool need_directory_bit)
-      : dir_(dir), need_directory_bit_(need_directory_bit) {}
+  LinuxDirectorySearch(DIR* dir, bool need_directory_bit,
+                       std::shared_ptr<LinuxFileSystem::ListedDirectory> listed)
+      : dir_(dir), need_directory_bit_(need_directory_bit), listed_(std::move(listed)) {}
   ~LinuxDirectorySearch() override { closedir(dir_); }
   LinuxDirectorySearch(const LinuxDirectorySearch&) = delete;
   LinuxDirectorySearch& operator=(const LinuxDirectorySearch&) = delete;
@@ -40,6 +41,9 @@ class LinuxDirectorySearch final : public DirectorySearch {
     }
     entry.name = found->d_name;
     entry.attributes = 0;
+    if (found->d_type != DT_REG && listed_) {
+      listed_->look_first.emplace(found->d_name);
+    }
     if (found->d_name[0] == '.') {
       entry.attributes |= kAttrHidden;
     }
@@ -61,6 +65,7 @@ class LinuxDirectorySearch final : public DirectorySearch {
 
   DIR* dir_;
   bool need_directory_bit_;
+  std::shared_ptr<LinuxFileSystem::ListedDirectory> listed_;
 };
 
 class LinuxOpenedFile final : public OpenedFile {
@@ -95,7 +100,56 @@ bool NamesNothing(const Text& path) {
   return path.find('\0') != Text::npos;
 }
 
+// The error for what is not a regular file, or 0 for a regular file.
+int ErrorForType(const struct stat& info) {
+  return S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : kNotARegularFile;
+}
+
+// Opens name, relative to the directory descriptor dir, for reading when it is a regular file.
+// With look_first, what name leads to (a symlink, a type the listing did not know) is
+// examined through an O_PATH descriptor, which opens nothing for reading; the file opened
+// afterwards must be the one looked at. Returns -1 with error set otherwise.
+int OpenRegularFile(int dir, const char* name, bool look_first, struct stat& info, int& error) {
+  struct stat looked {};
+  if (look_first) {
+    const int probe = openat(dir, name, O_PATH | O_CLOEXEC);
+    if (probe < 0) {
+      error = errno;
+      return -1;
+    }
+    const bool examined = fstat(probe, &looked) == 0;
+    error = examined ? ErrorForType(looked) : errno;
+    close(probe);
+    if (error != 0) {
+      return -1;
+    }
+  }
+  // O_NONBLOCK: should a FIFO take the file's place after all, opening must not wait.
+  const int fd = openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  const bool examined = fstat(fd, &info) == 0;
+  error = examined ? ErrorForType(info) : errno;
+  if (error == 0 && look_first && (info.st_dev != looked.st_dev || info.st_ino != looked.st_ino)) {
+    // Replaced between the look and the open.
+    error = EAGAIN;
+  }
+  if (error != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
+
+LinuxFileSystem::ListedDirectory::~ListedDirectory() {
+  if (fd >= 0) {
+    close(fd);
+  }
+}
 
 LinuxFileSystem::LinuxFileSystem() : charset_(EnvironmentCharset()) {
   syntax_.lead_bytes = LeadBytesOfCharset(charset_);
@@ -107,12 +161,21 @@ std::unique_ptr<DirectorySearch> LinuxFileSystem::OpenSearch(const Text& directo
     error = EINVAL;
     return nullptr;
   }
+  listed_.reset();
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) {
     error = errno;
     return nullptr;
   }
-  return std::make_unique<LinuxDirectorySearch>(dir, need_directory_bit);
+  auto listed = std::make_shared<ListedDirectory>();
+  listed->text = directory;
+  listed->fd = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
+  if (listed->fd >= 0) {
+    listed_ = listed;
+  } else {
+    listed.reset();
+  }
+  return std::make_unique<LinuxDirectorySearch>(dir, need_directory_bit, std::move(listed));
 }
 
 std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& error) {
@@ -120,17 +183,19 @@ std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& err
     error = EINVAL;
     return nullptr;
   }
-  // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    error = errno;
-    return nullptr;
-  }
   struct stat info {};
-  const bool examined = fstat(fd, &info) == 0;
-  if (!examined || !S_ISREG(info.st_mode)) {
-    error = !examined ? errno : S_ISDIR(info.st_mode) ? EISDIR : kNotARegularFile;
-    close(fd);
+  int fd = -1;
+  const std::string_view name = std::string_view(path).substr(listed_ ? listed_->text.size() : 0);
+  if (listed_ && path.starts_with(listed_->text) && !name.empty() &&
+      name.find('/') == std::string_view::npos) {
+    fd = OpenRegularFile(
+        listed_->fd, path.c_str() + listed_->text.size(),
+        !listed_->look_first.empty() && listed_->look_first.contains(std::string(name)), info,
+        error);
+  } else {
+    fd = OpenRegularFile(AT_FDCWD, path.c_str(), true, info, error);
+  }
+  if (fd < 0) {
     return nullptr;
   }
   return std::make_unique<LinuxOpenedFile>(fd, static_cast<std::uint64_t>(info.st_size));

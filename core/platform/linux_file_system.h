@@ -1,9 +1,12 @@
-// FileSystem on Linux: opendir/readdir, open/fstat/read, getcwd and strerror_r.
-// Only regular files open; everything else fails at once instead of blocking or
-// streaming endlessly.
+// FileSystem on Linux: opendir/readdir, openat/fstat/read, getcwd and strerror_r.
+// Only regular files open, and nothing else is ever opened for reading: a FIFO, a device
+// or a socket fails before it is opened, so that opening has no effect on it.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "file_system.h"
 
@@ -23,9 +26,21 @@ class LinuxFileSystem final : public FileSystem {
   Text ErrorMessage(int error) override;
   Text FixedText(std::string_view utf8) override;
 
+  // The directory of the latest listing, held open until the next one: its files open
+  // relative to it, whatever the length of its path, and those the listing reported as
+  // regular files open without a look first.
+  struct ListedDirectory {
+    ~ListedDirectory();
+    Text text;
+    int fd = -1;
+    // The names the listing did not report as regular files.
+    std::unordered_set<std::string> look_first;
+  };
+
  private:
   PathSyntax syntax_;
   std::string charset_;
+  std::shared_ptr<ListedDirectory> listed_;
 };
 
 // The byte ranges that begin a double-byte character in the named charset, or none.
