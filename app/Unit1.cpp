@@ -8,8 +8,10 @@
 #include <algorithm>
 
 #include "app/enter_push_button.h"
+#include "app/exact_copy_plain_text_edit.h"
 #include "app/exception_box.h"
 #include "app/message_box.h"
+#include "app/one_line_text.h"
 #include "app/select_on_entry_edit.h"
 
 namespace htmltitles {
@@ -87,7 +89,7 @@ void TForm1::createButton() {
 }
 
 void TForm1::createMemo() {
-  Memo = new QPlainTextEdit(this);
+  Memo = new ExactCopyPlainTextEdit(this);
   Memo->setObjectName(QStringLiteral("Memo"));
   Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -121,6 +123,7 @@ void TForm1::ClearTitles() {
 
 void TForm1::AppendTitle(std::string_view title) {
   QString line = codec_.Decode(title);
+  KeepOnOneLine(line);
   // One insertion per title, the paragraph separator opening its block: cheaper than
   // inserting the block and the text apart, which counts over many thousand titles.
   if (memo_has_lines_ || !Memo->document()->isEmpty()) {

@@ -23,11 +23,11 @@
 #include "core/platform/performance_counter.h"
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace htmltitles {
 
 class EnterPushButton;
+class ExactCopyPlainTextEdit;
 class SelectOnEntryEdit;
 class TForm1;
 
@@ -102,7 +102,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   SelectOnEntryEdit* Edit = nullptr;
   EnterPushButton* Button = nullptr;
   QLabel* Label2 = nullptr;
-  QPlainTextEdit* Memo = nullptr;
+  ExactCopyPlainTextEdit* Memo = nullptr;
   QLabel* Label3 = nullptr;
 
   // Memo's lines as the run sees them: an empty document has none, and the first title after
