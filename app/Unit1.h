@@ -82,6 +82,9 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   void createTabOrder();
 
   void layOutControls();
+  // Once the frame is known: the client minimum that keeps the outer size at the designed
+  // smallest.
+  void fitMinimumToFrame();
   void placeOnDesktop();
 
   // The cursor of Memo's open edit block, opened by the first change. Inside a
