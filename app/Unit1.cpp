@@ -5,11 +5,14 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextDocument>
+#include <QWindow>
 #include <algorithm>
 
 #include "app/enter_push_button.h"
+#include "app/exact_copy_plain_text_edit.h"
 #include "app/exception_box.h"
 #include "app/message_box.h"
+#include "app/one_line_text.h"
 #include "app/select_on_entry_edit.h"
 
 namespace htmltitles {
@@ -49,7 +52,8 @@ TForm1::TForm1(const LocaleFormatSettings& settings, QWidget* parent)
   createControls();
   createTabOrder();
 
-  // The window manager owns the frame, so the smallest size is the client area's.
+  // The smallest outer size needs the frame, which the window manager reports only once the
+  // window is shown (fitMinimumToFrame); until then the designed client area is the minimum.
   setMinimumSize(design_.client);
   resize(design_.client);
   layOutControls();
@@ -87,7 +91,7 @@ void TForm1::createButton() {
 }
 
 void TForm1::createMemo() {
-  Memo = new QPlainTextEdit(this);
+  Memo = new ExactCopyPlainTextEdit(this);
   Memo->setObjectName(QStringLiteral("Memo"));
   Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -121,6 +125,7 @@ void TForm1::ClearTitles() {
 
 void TForm1::AppendTitle(std::string_view title) {
   QString line = codec_.Decode(title);
+  KeepOnOneLine(line);
   // One insertion per title, the paragraph separator opening its block: cheaper than
   // inserting the block and the text apart, which counts over many thousand titles.
   if (memo_has_lines_ || !Memo->document()->isEmpty()) {
@@ -170,6 +175,11 @@ void TForm1::endTitlesEdit() {
 }
 
 bool TForm1::event(QEvent* event) {
+  // The window manager's frame comes with a move of the client area or, at the latest, with
+  // the first activation.
+  if (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) {
+    fitMinimumToFrame();
+  }
   if (event->type() == QEvent::WindowActivate && frame_pending_) {
     frame_pending_ = false;
     if (frameGeometry().size() != placed_outer_size_) {
@@ -185,6 +195,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
+  fitMinimumToFrame();
   if (!placed_) {
     placed_ = true;
     frame_pending_ = true;
@@ -199,6 +210,19 @@ void TForm1::layOutControls() {
   Button->setGeometry(places.button);
   Memo->setGeometry(places.memo);
   Label3->move(places.label3);
+}
+
+void TForm1::fitMinimumToFrame() {
+  // Without a frame the window manager has not reported one yet, or draws none; the client
+  // area's designed size stays the minimum then.
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  if (frame.isNull()) {
+    return;
+  }
+  const QSize minimum = ClientMinimum(design_, frame);
+  if (minimum != minimumSize()) {
+    setMinimumSize(minimum);
+  }
 }
 
 void TForm1::placeOnDesktop() {

@@ -23,11 +23,11 @@
 #include "core/platform/performance_counter.h"
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace htmltitles {
 
 class EnterPushButton;
+class ExactCopyPlainTextEdit;
 class SelectOnEntryEdit;
 class TForm1;
 
@@ -82,6 +82,9 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   void createTabOrder();
 
   void layOutControls();
+  // Once the frame is known: the client minimum that keeps the outer size at the designed
+  // smallest.
+  void fitMinimumToFrame();
   void placeOnDesktop();
 
   // The cursor of Memo's open edit block, opened by the first change. Inside a
@@ -102,7 +105,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   SelectOnEntryEdit* Edit = nullptr;
   EnterPushButton* Button = nullptr;
   QLabel* Label2 = nullptr;
-  QPlainTextEdit* Memo = nullptr;
+  ExactCopyPlainTextEdit* Memo = nullptr;
   QLabel* Label3 = nullptr;
 
   // Memo's lines as the run sees them: an empty document has none, and the first title after

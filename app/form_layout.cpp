@@ -7,6 +7,7 @@ namespace {
 
 constexpr FormDesign kDesigned{
     .client = QSize(495, 343),
+    .outer_minimum = QSize(511, 379),
     .label1 = QPoint(63, 32),
     .label2 = QPoint(63, 144),
     .label3 = QPoint(63, 311),
@@ -38,6 +39,7 @@ FormDesign ScaledForm(int text_height) {
   const Scaler scaled(text_height);
   return {
       .client = scaled(kDesigned.client),
+      .outer_minimum = scaled(kDesigned.outer_minimum),
       .label1 = scaled(kDesigned.label1),
       .label2 = scaled(kDesigned.label2),
       .label3 = scaled(kDesigned.label3),
@@ -64,6 +66,11 @@ AnchoredPlaces PlaceControls(const FormDesign& form, QSize client) {
       .memo = QRect(form.memo.topLeft(), form.memo.size() + QSize(extra_width, extra_height)),
       .label3 = QPoint(form.label3.x(), form.label3.y() + extra_height),
   };
+}
+
+QSize ClientMinimum(const FormDesign& form, QMargins frame) {
+  const QSize frame_size(frame.left() + frame.right(), frame.top() + frame.bottom());
+  return (form.outer_minimum - frame_size).expandedTo(QSize(0, 0));
 }
 
 }  // namespace htmltitles

@@ -1,9 +1,12 @@
 // Where the main window's controls go. The form is designed for a client area of 495 x 343
-// at a text height of 13; ScaledForm scales every designed position and size to the text
-// height of the font in use, and PlaceControls follows a client area of any size by each
-// control's anchors. Pure arithmetic: the window applies it, nothing here touches a widget.
+// at a text height of 13, in a window no smaller than 511 x 379 with its frame; ScaledForm
+// scales every designed position and size to the text height of the font in use,
+// PlaceControls follows a client area of any size by each control's anchors, and
+// ClientMinimum keeps the outer size from going below the designed smallest. Pure
+// arithmetic: the window applies it, nothing here touches a widget.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -15,6 +18,8 @@ inline constexpr int kDesignTextHeight = 13;
 // The form as designed, or scaled to another text height.
 struct FormDesign {
   QSize client;
+  // The smallest size of the whole window, frame and title bar included.
+  QSize outer_minimum;
   // The labels size themselves to their text; only their top-left corner is designed.
   QPoint label1;
   QPoint label2;
@@ -38,5 +43,9 @@ struct AnchoredPlaces {
 };
 
 AnchoredPlaces PlaceControls(const FormDesign& form, QSize client);
+
+// The smallest client area that keeps the window with this frame at outer_minimum or larger;
+// never negative, however wide the frame.
+QSize ClientMinimum(const FormDesign& form, QMargins frame);
 
 }  // namespace htmltitles

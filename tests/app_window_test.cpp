@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWindow>
 
 #include "app/form_layout.h"
 #include "support/app_window.h"
@@ -95,6 +96,36 @@ TEST_F(WindowTest, CannotBeMadeSmallerThanTheDesignedClientArea) {
   EXPECT_EQ(window.form.size(), QSize(495, 343));
   window.form.resize(400, 600);
   EXPECT_EQ(window.form.size(), QSize(495, 600));
+}
+
+TEST(WindowWithFrame, OuterSizeCannotGoBelowTheDesignedSmallest) {
+  ShownForm framed(test::Frame::kOffscreen);
+  if (QFontMetrics(framed.form.font()).height() != kDesignTextHeight) {
+    GTEST_SKIP() << "the window font's text height is not 13 here";
+  }
+  const QMargins frame = framed.form.windowHandle()->frameMargins();
+  ASSERT_FALSE(frame.isNull()) << "the offscreen platform frames a window";
+  EXPECT_EQ(framed.form.minimumSize(), ClientMinimum(ScaledForm(kDesignTextHeight), frame));
+  EXPECT_EQ(framed.form.frameGeometry().size(), QSize(511, 379))
+      << "the designed client area is smaller than the smallest outer size";
+  EXPECT_EQ(framed.memo()->geometry().topLeft(), QPoint(63, 160)) << "laid out at the new size";
+  EXPECT_EQ(framed.label("Label3")->pos().y(), framed.form.height() - (343 - 311));
+
+  struct Case {
+    const char* name;
+    QSize asked;
+    QSize outer;
+  };
+  const Case cases[] = {
+      {"far too small", {100, 100}, {511, 379}},
+      {"too narrow only", {100, 600}, {511, 604}},
+      {"larger stays", {700, 500}, {704, 504}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    framed.form.resize(row.asked);
+    EXPECT_EQ(framed.form.frameGeometry().size(), row.outer);
+  }
 }
 
 TEST(WindowPlacement, CentredOnTheDesktopWhenFirstShownOnly) {

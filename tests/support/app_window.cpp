@@ -9,7 +9,10 @@
 
 namespace htmltitles::test {
 
-ShownForm::ShownForm() : form(settings) {
+ShownForm::ShownForm(Frame frame) : form(settings) {
+  if (frame == Frame::kNone) {
+    form.setWindowFlag(Qt::FramelessWindowHint);
+  }
   form.show();
   form.activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(&form));

@@ -15,10 +15,15 @@
 
 namespace htmltitles::test {
 
+// Whether the window manager frames the window. The offscreen platform draws a frame of 2
+// pixels a side, to which the window fits its minimum; without one, as under a window manager
+// that draws none, the window keeps the designed client area that most tests measure against.
+enum class Frame { kNone, kOffscreen };
+
 // The window as the program opens it: shown, active, the focus where it starts.
 class ShownForm {
  public:
-  ShownForm();
+  explicit ShownForm(Frame frame = Frame::kNone);
 
   QLabel* label(const char* name) const;
   QLineEdit* edit() const;
