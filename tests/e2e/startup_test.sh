@@ -93,6 +93,12 @@ expect_identity() {
   expect_equal "icon text (WM_ICON_NAME)" "$(property WM_ICON_NAME)" "\"$title\""
 }
 
+# The window manager's frame around a client window: its parent, unless that is the root.
+frame_of() {
+  xwininfo -tree -id "$1" | grep -v '(the root window)' |
+    sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p'
+}
+
 expect_exit() {
   wait_for_exit
   expect_equal "exit status" "$exit_status" "$1"
@@ -113,9 +119,15 @@ case $case_name in
     start "$program" -platform offscreen -name Other -qwindowtitle Changed \
       -qwindowgeometry 200x100+0+0 -reverse -style windows --help
     expect_identity htmltitles
-    geometry=$(xwininfo -id "$window")
-    [[ $geometry == *"Width: 495"* && $geometry == *"Height: 343"* ]] ||
-      fail "the window is not at its designed size: $geometry"
+    # Once openbox reports its frame, the window takes its smallest outer size, 511 x 379,
+    # from the designed client area; never the 200 x 100 asked for.
+    outer=
+    for tries in $(seq 100); do
+      outer=$(xwininfo -id "$(frame_of "$window")" | sed -n 's/^ *\(Width\|Height\): *//p' | tr '\n' ' ')
+      [[ $outer == "511 379 " ]] && break
+      sleep 0.1
+    done
+    [[ $outer == "511 379 " ]] || fail "the window with its frame is not 511 x 379: $outer"
     [[ $(xprop -id "$window" _NET_WM_ICON) == *"Icon (16 x 16)"* ]] ||
       fail "the window carries no 16 x 16 icon"
     close_with_alt_f4
