@@ -11,10 +11,13 @@
 #include <string>
 
 #include "support/app_window.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 namespace htmltitles {
 namespace {
+
+using test::kAddressSanitizer;
 
 using test::SeenBox;
 using test::ShownForm;
@@ -59,13 +62,13 @@ TEST(WindowAfterBadRuns, KeepsWorkingAndHoldsItsMemory) {
       heap_after_warm_up = HeapInUse();
     }
   }
-#if !defined(__SANITIZE_ADDRESS__)
   // Allows for caches that settle late; a leak of a few hundred bytes per run, such as a
   // list or a line kept from every run, goes beyond it. Under AddressSanitizer the heap
   // figures mean nothing, and LeakSanitizer checks instead.
-  EXPECT_LT(HeapInUse(), heap_after_warm_up + 16 * 1024)
-      << "in use after 20 runs: " << heap_after_warm_up;
-#endif
+  if (!kAddressSanitizer) {
+    EXPECT_LT(HeapInUse(), heap_after_warm_up + 16 * 1024)
+        << "in use after 20 runs: " << heap_after_warm_up;
+  }
 }
 
 TEST(WindowAfterBadRuns, EntriesThatAreNoFilesEndTheRunInTheExceptionBox) {

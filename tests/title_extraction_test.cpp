@@ -16,6 +16,7 @@
 #include "core/exceptions.h"
 #include "core/platform/linux_file_system.h"
 #include "support/fake_file_system.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 namespace htmltitles {
@@ -26,17 +27,7 @@ using test::FakeFile;
 using test::FakeFileSystem;
 using test::TempDir;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using test::kAddressSanitizer;
 
 std::vector<std::string> Entries(const TStringList& list) {
   return std::vector<std::string>(list.begin(), list.end());

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sanitizers.h"
+
 namespace htmltitles::test {
 
 struct Outcome {
@@ -70,19 +72,9 @@ Outcome RunCliIntoClosedPipe(const std::vector<std::string>& arguments);
 std::optional<std::string> WhyNotRunnableAs(const Credentials& credentials);
 
 // Whether the driver is built with AddressSanitizer, whose shadow memory needs far more
-// address space than any useful RLIMIT_AS allows.
+// address space than any useful RLIMIT_AS allows. It is built as the tests are.
 constexpr bool DriverUsesAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#else
-  return false;
-#endif
-#else
-  return false;
-#endif
+  return kAddressSanitizer;
 }
 
 std::string ReadAll(const std::string& path);
