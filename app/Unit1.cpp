@@ -14,12 +14,18 @@
 #include "app/message_box.h"
 #include "app/one_line_text.h"
 #include "app/select_on_entry_edit.h"
+#include "app/unbreakable_run.h"
 
 namespace htmltitles {
 
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// Memo wraps at words, and anywhere while it holds a title with a long run that offers no
+// place to break: laid out at words, such a run takes time that grows with its square.
+constexpr QTextOption::WrapMode kWordWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+constexpr QTextOption::WrapMode kLongRunWrap = QTextOption::WrapAnywhere;
 
 // The window's font as designed; where the machine has no Tahoma, fontconfig's substitute
 // stands in and the layout scales to its text height.
@@ -94,7 +100,7 @@ void TForm1::createMemo() {
   Memo = new ExactCopyPlainTextEdit(this);
   Memo->setObjectName(QStringLiteral("Memo"));
   Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Memo->setWordWrapMode(kWordWrap);
   Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo->setTabChangesFocus(true);
@@ -120,12 +126,18 @@ void TForm1::ClearTitles() {
   // Clearing resets the document, which must not happen inside an open edit block.
   endTitlesEdit();
   Memo->clear();
+  if (Memo->wordWrapMode() != kWordWrap) {
+    Memo->setWordWrapMode(kWordWrap);
+  }
   memo_has_lines_ = false;
 }
 
 void TForm1::AppendTitle(std::string_view title) {
   QString line = codec_.Decode(title);
   KeepOnOneLine(line);
+  if (Memo->wordWrapMode() != kLongRunWrap && HoldsLongUnbreakableRun(line)) {
+    Memo->setWordWrapMode(kLongRunWrap);
+  }
   // One insertion per title, the paragraph separator opening its block: cheaper than
   // inserting the block and the text apart, which counts over many thousand titles.
   if (memo_has_lines_ || !Memo->document()->isEmpty()) {

@@ -95,6 +95,28 @@ BENCHMARK(BM_AppendPlainTextWithRepaint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// One title of the given length without a place to break the line, through a run's edit
+// block, its layout and the repaint: the time should grow with the length, not its square.
+void BM_AppendUnbreakableTitleWithRepaint(benchmark::State& state) {
+  BenchWindow window;
+  const std::vector<std::string> titles = {
+      std::string(static_cast<std::size_t>(state.range(0)), 'b')};
+  for (auto _ : state) {
+    {
+      TForm1::TitlesEditScope run(window.form);
+      AppendInOneRun(window.form, titles);
+    }
+    QCoreApplication::processEvents();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AppendUnbreakableTitleWithRepaint)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // A whole run over the folder in HTMLTITLES_BENCH_FOLDER (for example 10,000 pages from
 // make_corpus), once through the window's click handler and once through the core alone
 // with a sink that keeps nothing: the window's share of a run is their ratio.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/one_line_text.h"
+#include "app/unbreakable_run.h"
 #include "support/app_window.h"
 #include "support/temp_dir.h"
 
@@ -207,6 +208,52 @@ TEST_F(MemoCopy, PartOfTheLinesGivesTheSameCharacters) {
     });
     EXPECT_EQ(copied, all.mid(std::min(row.from, row.to), std::abs(row.to - row.from)));
   }
+}
+
+TEST(UnbreakableRun, IsALongStretchWithoutAPlaceToBreakTheLine) {
+  const qsizetype limit = kLongestRunWrappedAtWords;
+  struct Case {
+    const char* name;
+    QString text;
+    bool long_run;
+  };
+  const Case cases[] = {
+      {"ordinary title", "an ordinary title", false},
+      {"one word as long as allowed", QString(limit, u'b'), false},
+      {"one word a character longer", QString(limit + 1, u'b'), true},
+      {"long words between spaces", (QString(limit - 1, u'b') + u' ').repeated(4), false},
+      {"the long run at the end", "a few words " + QString(limit + 1, u'b'), true},
+      {"no-break spaces do not break", (QString(limit / 2, u'b') + u'\u00A0').repeated(3), true},
+      // Every CJK ideograph offers a break before it.
+      {"ideographs", QString(limit * 2, u'\u4E00'), false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(HoldsLongUnbreakableRun(row.text), row.long_run);
+  }
+}
+
+// A title of a mebibyte without a space: Memo shows and copies it whole, and wraps anywhere
+// while it holds it, back at words after the next run.
+TEST(MemoLines, TitleOfAMebibyteWithoutSpacesIsShownWhole) {
+  const TempDir long_pages;
+  const std::string title(std::size_t{1} << 20, 'b');
+  long_pages.Write("long.htm", "<title>" + title + "</title>\n");
+  const TempDir short_pages;
+  short_pages.Write("short.htm", "<title>Short Words</title>\n");
+  ShownForm window;
+  QPlainTextEdit& memo = *window.memo();
+
+  RunOver(window, long_pages);
+  EXPECT_EQ(memo.blockCount(), 1);
+  EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAnywhere);
+  const QString copied =
+      CopiedWith(memo, [&] { QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier); });
+  EXPECT_EQ(copied, QString::fromStdString(title));
+
+  RunOver(window, short_pages);
+  EXPECT_EQ(memo.toPlainText(), "short words");
+  EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 }  // namespace
