@@ -5,10 +5,12 @@
 #include "file_listing.h"
 #include "string_list.h"
 #include "title_extraction.h"
+#include "title_read_ahead.h"
 
 namespace htmltitles {
 
-void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing) {
+void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
+                     unsigned threads) {
   timing.StartPoint();
   {
     TStringList file_names;
@@ -18,11 +20,20 @@ void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPo
     pattern += kHtmlFileMask;
     if (BuildFileList(pattern, kAttrAll, file_names, file_system)) {
       window.ClearTitles();
-      Text path;
-      for (const Text& name : file_names) {
-        path.assign(prefix).append(name);
-        if (const std::optional<Text> title = ExtractTitle(path, lines, file_system)) {
-          window.AppendTitle(*title);
+      if (threads > 1 && file_names.Count() > 1) {
+        TitleReadAhead read_ahead(prefix, file_names, file_system, threads);
+        for (std::size_t index = 0; index < file_names.Count(); ++index) {
+          if (const std::optional<Text> title = read_ahead.Next()) {
+            window.AppendTitle(*title);
+          }
+        }
+      } else {
+        Text path;
+        for (const Text& name : file_names) {
+          path.assign(prefix).append(name);
+          if (const std::optional<Text> title = ExtractTitle(path, lines, file_system)) {
+            window.AppendTitle(*title);
+          }
         }
       }
     } else {

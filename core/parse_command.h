@@ -37,7 +37,11 @@ inline constexpr std::string_view kListingErrorMessage = "An error occurred (Bui
 
 // Lists the directory and replaces the window's titles; a listing that fails shows the
 // error box instead and leaves the titles as they were. A file that cannot be read ends
-// the run with its exception, the titles appended so far staying.
-void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing);
+// the run with its exception, the titles appended so far staying. With more than one
+// thread, that many workers read the files ahead while the window takes the titles in
+// listing order, with the same outcome; with one, the files are read one after another on
+// the caller's thread and no thread is started.
+void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
+                     unsigned threads = 1);
 
 }  // namespace htmltitles

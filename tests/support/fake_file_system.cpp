@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace htmltitles::test {
 namespace {
@@ -37,13 +38,20 @@ class FakeSearch final : public DirectorySearch {
 class FakeOpenedFile final : public OpenedFile {
  public:
   FakeOpenedFile(FakeFileSystem& owner, const FakeFile& file) : owner_(owner), file_(file) {
-    ++owner_.open_files;
+    const std::lock_guard lock(owner_.mutex);
+    owner_.most_open_files = std::max(owner_.most_open_files, ++owner_.open_files);
   }
-  ~FakeOpenedFile() override { --owner_.open_files; }
+  ~FakeOpenedFile() override {
+    const std::lock_guard lock(owner_.mutex);
+    --owner_.open_files;
+  }
 
   std::uint64_t Size() const override { return file_.size.value_or(file_.bytes.size()); }
 
   std::size_t Read(char* buffer, std::size_t count, int& error) override {
+    if (file_.out_of_memory) {
+      throw std::bad_alloc();
+    }
     std::size_t end = file_.stops_after.value_or(file_.bytes.size());
     end = std::min(end, file_.bytes.size());
     if (file_.read_error != 0 && position_ >= end) {
@@ -80,6 +88,10 @@ std::unique_ptr<DirectorySearch> FakeFileSystem::OpenSearch(const Text& director
 }
 
 std::unique_ptr<OpenedFile> FakeFileSystem::OpenFile(const Text& path, int& error) {
+  {
+    const std::lock_guard lock(mutex);
+    opened.push_back(path);
+  }
   const auto found = files.find(path);
   if (found == files.end()) {
     error = file_error;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct FakeFile {
   std::optional<std::size_t> stops_after;
   // When set, the read at stops_after fails with this code instead of ending.
   int read_error = 0;
+  // Read throws std::bad_alloc, as an allocation that fails while the file is read.
+  bool out_of_memory = false;
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -50,11 +53,17 @@ class FakeFileSystem final : public FileSystem {
   std::string current_directory = "/home/user";
   std::map<int, std::string> messages{{2, "The system cannot find the file specified.\r\n"}};
 
-  // What the code under test asked for.
+  // What the code under test asked for. Files may be opened from several threads at once;
+  // read these once they are done.
   std::vector<std::string> searched;
   std::vector<bool> searched_need_directory_bit;
   int open_searches = 0;
   int open_files = 0;
+  // Every path asked for by OpenFile, in the order asked, and the most files open at once.
+  std::vector<std::string> opened;
+  int most_open_files = 0;
+  // Guards open_files, opened and most_open_files.
+  std::mutex mutex;
 
   const PathSyntax& Syntax() const override { return syntax; }
   std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,

@@ -1,0 +1,70 @@
+// Reads the files of one run on a few worker threads, ahead of the caller, and hands their
+// outcomes back strictly in listing order: a title, no title, or the exception that reading
+// the file raised. Holds a fixed number of files in flight, each keeping no more than its
+// title. Knows nothing of windows; the caller takes the outcomes and shows them.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "string_list.h"
+#include "text.h"
+
+namespace htmltitles {
+
+class TitleReadAhead {
+ public:
+  // Files in flight per worker: enough that a worker rarely waits while the caller takes a
+  // slow file's outcome, few enough that memory stays small.
+  static constexpr std::size_t kFilesPerWorker = 4;
+
+  // Starts threads workers over the files prefix + name, in the order of names. The file
+  // system is used from every worker at once. prefix, names and the file system must outlive
+  // the object.
+  TitleReadAhead(const Text& prefix, const TStringList& names, FileSystem& file_system,
+                 unsigned threads);
+  // Stops the workers and waits for them, also when not every outcome was taken: no thread
+  // outlives the object.
+  ~TitleReadAhead();
+  TitleReadAhead(const TitleReadAhead&) = delete;
+  TitleReadAhead& operator=(const TitleReadAhead&) = delete;
+
+  // The outcome of the next file, waiting for it: its title, or nothing; rethrows what
+  // reading that file threw. Call it once for each name, in order.
+  std::optional<Text> Next();
+
+ private:
+  struct Outcome {
+    bool ready = false;
+    std::optional<Text> title;
+    std::exception_ptr error;
+  };
+
+  void Work();
+  void Stop();
+
+  const Text& prefix_;
+  const TStringList& names_;
+  FileSystem& file_system_;
+
+  std::mutex mutex_;
+  std::condition_variable outcome_ready_;
+  std::condition_variable room_free_;
+  // A ring of outcomes: slot i % size for file i, for the files from taken_ on.
+  std::vector<Outcome> in_flight_;
+  std::size_t claimed_ = 0;  // the next file a worker takes
+  std::size_t taken_ = 0;    // the next file whose outcome the caller takes
+  bool stopping_ = false;
+  std::vector<std::jthread> workers_;
+};
+
+// The number of worker threads a run uses unless told otherwise.
+unsigned DefaultReadThreads();
+
+}  // namespace htmltitles

@@ -1,0 +1,270 @@
+// Reading ahead on worker threads changes how fast a run is, never what it shows: the same
+// titles in the same order, the same file ends the run with the same exception, nothing
+// after it reaches the window, and no thread is left once the run is over, however it ends.
+#include "core/title_read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/exceptions.h"
+#include "core/parse_command.h"
+#include "core/platform/linux_file_system.h"
+#include "support/fake_file_system.h"
+#include "support/temp_dir.h"
+
+namespace htmltitles {
+namespace {
+
+using test::FakeEntry;
+using test::FakeFile;
+using test::FakeFileSystem;
+using test::TempDir;
+
+// What a run showed: its titles, its error box, the exception that ended it, whether it
+// reached its normal end.
+struct Shown {
+  std::vector<std::string> titles;
+  std::vector<std::string> error_boxes;
+  std::string exception;  // class and message
+  bool ended_normally = false;
+
+  bool operator==(const Shown&) const = default;
+};
+
+class ShowingWindow final : public ParseWindow {
+ public:
+  explicit ShowingWindow(Text directory) : directory_(std::move(directory)) {}
+  Text DirectoryText() override { return directory_; }
+  void ClearTitles() override { shown.titles.clear(); }
+  void AppendTitle(std::string_view title) override {
+    shown.titles.emplace_back(title);
+    if (on_title) {
+      on_title();
+    }
+  }
+  void ShowErrorBox(std::string_view message) override { shown.error_boxes.emplace_back(message); }
+
+  Shown shown;
+  std::function<void()> on_title;
+
+ private:
+  Text directory_;
+};
+
+class EndPoint final : public ParseTimingPoints {
+ public:
+  void NormalEndPoint() override { reached = true; }
+  bool reached = false;
+};
+
+Shown RunWith(const Text& directory, FileSystem& file_system, unsigned threads) {
+  ShowingWindow window(directory);
+  EndPoint timing;
+  try {
+    RunParseCommand(window, file_system, timing, threads);
+  } catch (const Exception& error) {
+    window.shown.exception = std::string(error.ClassName()) + ": " + error.Message();
+  }
+  window.shown.ended_normally = timing.reached;
+  return window.shown;
+}
+
+// The threads this process runs now.
+std::size_t ThreadsOfProcess() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+constexpr unsigned kThreadCounts[] = {2, 3, 8};
+
+// A scripted directory of many pages, with faults placed where a row says.
+struct Script {
+  const char* name;
+  std::size_t pages;
+  std::optional<std::size_t> missing_at;        // the file vanished: EFOpenError
+  std::optional<std::size_t> read_fails_at;     // EReadError
+  std::optional<std::size_t> out_of_memory_at;  // EOutOfMemory
+};
+
+void Fill(FakeFileSystem& file_system, const Script& script) {
+  std::vector<FakeEntry>& entries = file_system.directories["/d/"];
+  entries.push_back({".", kAttrDirectory});
+  file_system.messages[5] = "Input/output error";
+  for (std::size_t i = 0; i < script.pages; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".htm";
+    entries.push_back({name, 0});
+    if (script.missing_at == i) {
+      continue;
+    }
+    FakeFile& file = file_system.files["/d/" + name];
+    // Every third page has no title and every fifth an empty one.
+    file.bytes = i % 3 == 0   ? "<p>none</p>\n"
+                 : i % 5 == 0 ? "<title></title>\n"
+                              : "<title>Page " + std::to_string(i) + "</title>\n";
+    file.chunk = 1 + i % 7;
+    if (script.read_fails_at == i) {
+      file.stops_after = 3;
+      file.read_error = 5;
+    }
+    if (script.out_of_memory_at == i) {
+      file.out_of_memory = true;
+    }
+  }
+}
+
+TEST(ReadAhead, ScriptedRunsShowWhatReadingInOrderShows) {
+  const Script scripts[] = {
+      {"no page", 0, {}, {}, {}},
+      {"one page", 1, {}, {}, {}},
+      {"many pages", 300, {}, {}, {}},
+      {"a file vanished in the middle", 300, 150, {}, {}},
+      {"the first file vanished", 300, 0, {}, {}},
+      {"the last file vanished", 300, 299, {}, {}},
+      {"a read fails in the middle", 300, {}, 120, {}},
+      {"a vanished file before a failed read", 300, 40, 41, {}},
+  };
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(script.name);
+    FakeFileSystem sequential_files;
+    Fill(sequential_files, script);
+    const Shown sequential = RunWith("/d", sequential_files, 1);
+    for (const unsigned threads : kThreadCounts) {
+      SCOPED_TRACE(threads);
+      FakeFileSystem files;
+      Fill(files, script);
+      EXPECT_EQ(RunWith("/d", files, threads), sequential);
+      EXPECT_EQ(files.open_files, 0);
+      EXPECT_LE(files.most_open_files, static_cast<int>(threads));
+    }
+  }
+}
+
+TEST(ReadAhead, RunningOutOfMemoryEndsTheRunAtTheSameFile) {
+  const Script script = {"out of memory in the middle", 200, {}, {}, 77};
+  FakeFileSystem sequential_files;
+  Fill(sequential_files, script);
+  const Shown sequential = RunWith("/d", sequential_files, 1);
+  ASSERT_EQ(sequential.exception, "EOutOfMemory: Zu wenig Arbeitsspeicher");
+  for (const unsigned threads : kThreadCounts) {
+    SCOPED_TRACE(threads);
+    FakeFileSystem files;
+    Fill(files, script);
+    EXPECT_EQ(RunWith("/d", files, threads), sequential);
+  }
+}
+
+TEST(ReadAhead, RealDirectoryShowsWhatReadingInOrderShows) {
+  const TempDir site;
+  for (int i = 0; i < 400; ++i) {
+    site.Write("page" + std::to_string(i) + ".html",
+               i % 4 == 0 ? "no title\n" : "<TITLE>Title " + std::to_string(i) + "</TITLE>\r\n");
+  }
+  LinuxFileSystem sequential_files;
+  const Shown sequential = RunWith(site.Path(), sequential_files, 1);
+  ASSERT_EQ(sequential.titles.size(), 300u);
+  std::filesystem::create_directory(site / "sub.htm");
+  const Shown sequential_with_directory = RunWith(site.Path(), sequential_files, 1);
+  ASSERT_FALSE(sequential_with_directory.exception.empty());
+  std::filesystem::remove(site / "sub.htm");
+
+  for (const unsigned threads : kThreadCounts) {
+    SCOPED_TRACE(threads);
+    LinuxFileSystem files;
+    EXPECT_EQ(RunWith(site.Path(), files, threads), sequential);
+    std::filesystem::create_directory(site / "sub.htm");
+    EXPECT_EQ(RunWith(site.Path(), files, threads), sequential_with_directory);
+    std::filesystem::remove(site / "sub.htm");
+  }
+}
+
+// Workers read ahead of the window, but no further than a fixed number of files: while the
+// window holds on to the first title, the files opened reach that bound and stop there.
+TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
+  for (const unsigned threads : kThreadCounts) {
+    SCOPED_TRACE(threads);
+    FakeFileSystem files;
+    Fill(files, {"many pages", 300, {}, {}, {}});
+    // Every page's title is its number.
+    for (auto& [path, file] : files.files) {
+      file.bytes = "<title>" + path.substr(4, path.size() - 8) + "</title>";
+    }
+    const std::size_t in_flight = threads * TitleReadAhead::kFilesPerWorker;
+    ShowingWindow window("/d");
+    std::size_t most_opened = 0;
+    bool filled = false;
+    window.on_title = [&] {
+      const auto opened = [&] {
+        const std::lock_guard lock(files.mutex);
+        return files.opened.size();
+      };
+      const std::size_t taken = std::stoul(window.shown.titles.back()) + 1;
+      if (taken == 1) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (opened() < 1 + in_flight && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::yield();
+        }
+        filled = opened() == 1 + in_flight;
+      }
+      most_opened = std::max(most_opened, opened() - taken);
+    };
+    EndPoint timing;
+    RunParseCommand(window, files, timing, threads);
+    EXPECT_TRUE(timing.reached);
+    EXPECT_TRUE(filled) << "the workers did not read ahead while the window waited";
+    EXPECT_LE(most_opened, in_flight);
+  }
+}
+
+TEST(ReadAhead, NoThreadOutlivesTheRun) {
+  const Script scripts[] = {
+      {"a run that ends normally", 200, {}, {}, {}},
+      {"a run that a file ends early", 200, 5, {}, {}},
+  };
+  {
+    // A first run, for the threads a sanitizer or the C library starts once and keeps.
+    FakeFileSystem files;
+    Fill(files, scripts[0]);
+    RunWith("/d", files, 8);
+  }
+  const std::size_t before = ThreadsOfProcess();
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(script.name);
+    FakeFileSystem files;
+    Fill(files, script);
+    RunWith("/d", files, 8);
+    EXPECT_EQ(ThreadsOfProcess(), before);
+  }
+  // The window itself ends the run, as when the program is asked to quit during it.
+  FakeFileSystem files;
+  Fill(files, {"many pages", 200, {}, {}, {}});
+  ShowingWindow window("/d");
+  window.on_title = [] { throw std::runtime_error("quit"); };
+  EndPoint timing;
+  EXPECT_THROW(RunParseCommand(window, files, timing, 8), std::runtime_error);
+  EXPECT_EQ(window.shown.titles.size(), 1u);
+  EXPECT_FALSE(timing.reached);
+  EXPECT_EQ(ThreadsOfProcess(), before);
+  EXPECT_EQ(files.open_files, 0);
+}
+
+TEST(ReadAhead, FailedListingStartsNoReading) {
+  FakeFileSystem files;
+  const Shown shown = RunWith("/missing", files, 8);
+  EXPECT_EQ(shown.error_boxes, std::vector<std::string>{"An error occurred (BuildFileList)."});
+  EXPECT_TRUE(files.opened.empty());
+}
+
+}  // namespace
+}  // namespace htmltitles
