@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "core/file_listing.h"
 #include "core/string_list.h"
@@ -15,20 +16,23 @@
 namespace htmltitles {
 namespace {
 
-// A page of the given size whose title follows a head of typical length; with
-// title_at_end the title is on the last line instead, so every byte must be examined.
-std::string SamplePage(std::size_t size, bool title_at_end = false) {
+// Where SamplePage puts the title: after a head of typical length, on the last line (so
+// every byte must be examined), or nowhere. The values are the benchmarks' second argument.
+enum TitlePlace { kTitleAtTop = 0, kTitleAtEnd = 1, kNoTitle = 2 };
+
+// A page of the given size with its title at the given place.
+std::string SamplePage(std::size_t size, std::int64_t place = kTitleAtTop) {
   std::string page =
       "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n";
   const std::string title = "<title>A Sample Page Of The Benchmark</title>\r\n";
-  if (!title_at_end) {
+  if (place == kTitleAtTop) {
     page += title;
   }
   page += "</head>\r\n<body>\r\n";
   while (page.size() < size) {
     page += "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod.</p>\r\n";
   }
-  if (title_at_end) {
+  if (place == kTitleAtEnd) {
     page += title;
   }
   return page;
@@ -67,7 +71,36 @@ void BM_ScanTitle(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_ScanTitle)->ArgsProduct({{2 << 10, 100 << 10, 10 << 20}, {0, 1}});
+BENCHMARK(BM_ScanTitle)->ArgsProduct({{2 << 10, 100 << 10, 10 << 20}, {0, 1, 2}});
+
+// The same scan fed in the 64 KiB blocks that ExtractTitle reads.
+void BM_ScanTitleInBlocks(benchmark::State& state) {
+  const std::string page = SamplePage(static_cast<std::size_t>(state.range(0)), state.range(1));
+  const std::string_view bytes = page;
+  constexpr std::size_t kBlock = 64 << 10;
+  for (auto _ : state) {
+    TitleScanner scanner;
+    std::size_t at = 0;
+    while (at < bytes.size() && scanner.Feed(bytes.substr(at, kBlock))) {
+      at += kBlock;
+    }
+    benchmark::DoNotOptimize(scanner.Finish());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ScanTitleInBlocks)->Args({10 << 20, kNoTitle});
+
+// The plain byte search that builds without SSE2 use.
+void BM_ScanTitlePlainSearch(benchmark::State& state) {
+  const std::string page = SamplePage(static_cast<std::size_t>(state.range(0)), state.range(1));
+  for (auto _ : state) {
+    TitleScanner scanner(ByteSearch::kPlain);
+    scanner.Feed(page);
+    benchmark::DoNotOptimize(scanner.Finish());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ScanTitlePlainSearch)->Args({10 << 20, kNoTitle});
 
 void BM_TitleByLines(benchmark::State& state) {
   const std::string page = SamplePage(static_cast<std::size_t>(state.range(0)), state.range(1));
@@ -78,7 +111,7 @@ void BM_TitleByLines(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_TitleByLines)->ArgsProduct({{2 << 10, 100 << 10, 10 << 20}, {0, 1}});
+BENCHMARK(BM_TitleByLines)->ArgsProduct({{2 << 10, 100 << 10, 10 << 20}, {0, 1, 2}});
 
 void BM_MatchesFileMask(benchmark::State& state) {
   const std::string name = "Some-Longer-Page-Name.html";

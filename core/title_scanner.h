@@ -7,12 +7,16 @@
 #include <optional>
 #include <string_view>
 
+#include "tag_search.h"
 #include "text.h"
 
 namespace htmltitles {
 
 class TitleScanner {
  public:
+  // The byte search is a choice only so that the tests can run the plain one as well.
+  explicit TitleScanner(ByteSearch search = ByteSearch::kVector) : search_(search) {}
+
   // Takes the next bytes of the file. False once the outcome is settled; later bytes
   // would not change it.
   bool Feed(std::string_view bytes);
@@ -22,17 +26,19 @@ class TitleScanner {
  private:
   enum class State { kSearching, kInTitle, kDone };
 
-  void TakeLinePart(std::string_view part);
-  void SearchLinePart(std::string_view part);
+  std::string_view SearchCarryAndPiece(std::string_view piece);
+  std::size_t Search(std::string_view bytes, std::size_t positions);
+  void CollectTitle(std::string_view bytes);
   void CollectTitlePart(std::string_view part);
-  void EndLine();
   void Settle(std::optional<Text> title);
 
+  ByteSearch search_;
   State state_ = State::kSearching;
-  // The lowered end of the line so far, short enough to hold a tag's beginning, followed
-  // by the part being searched.
-  Text window_;
-  // The current line holds a "</title>" before any "<title>".
+  // While searching: the last bytes so far, fewer than a closing tag's length, that a tag
+  // may begin in; they are searched once the next piece can complete such a tag.
+  Text carry_;
+  // The current line, as far as searched, holds a "</title>": an opening tag on it gives
+  // the empty title.
   bool closing_tag_seen_ = false;
   // The lowered bytes after the opening tag on its line.
   Text title_;

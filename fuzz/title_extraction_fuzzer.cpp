@@ -1,8 +1,9 @@
 // The block-wise title scan against the plain steps. The input's first byte says how many
 // of the bytes after it are piece sizes (1 to 8, used in turn; 0 is an empty piece); the
-// rest is the file. The same text goes through TitleScanner fed in those pieces, through
-// ExtractTitle and ExtractTitleByLines on a file whose reads return those sizes, and
-// through SplitTextLines + TitleOfLines on the whole text: all four must agree.
+// rest is the file. The same text goes through TitleScanner fed in those pieces (with the
+// vector byte search and with the plain one), through ExtractTitle and ExtractTitleByLines
+// on a file whose reads return those sizes, and through SplitTextLines + TitleOfLines on
+// the whole text: all must agree. The two byte searches must also agree on the text itself.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/string_list.h"
+#include "core/tag_search.h"
 #include "core/title_extraction.h"
 #include "core/title_scanner.h"
 #include "fuzz_check.h"
@@ -67,8 +69,9 @@ class MemoryFileSystem final : public FileSystem {
   const std::vector<std::size_t>& reads_;
 };
 
-std::optional<Text> ByScanner(std::string_view text, const std::vector<std::size_t>& pieces) {
-  TitleScanner scanner;
+std::optional<Text> ByScanner(std::string_view text, const std::vector<std::size_t>& pieces,
+                              ByteSearch search) {
+  TitleScanner scanner(search);
   std::size_t next = 0;
   while (!text.empty()) {
     const std::size_t length = std::min(pieces[next++ % pieces.size()], text.size());
@@ -127,7 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      static_cast<unsigned char>(expected->back()) > 32));
   }
 
-  ExpectSame("TitleScanner", ByScanner(text, pieces), expected);
+  ExpectSame("TitleScanner", ByScanner(text, pieces, ByteSearch::kVector), expected);
+  ExpectSame("TitleScanner (plain search)", ByScanner(text, pieces, ByteSearch::kPlain), expected);
+
+  // The text is the end of the input buffer, so a read past it is caught under ASan.
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* const last = end - std::min<std::size_t>(text.size(), 7);
+  FUZZ_CHECK(NextTagCandidate(begin, last, ByteSearch::kVector) ==
+             NextTagCandidate(begin, last, ByteSearch::kPlain));
+  FUZZ_CHECK(NextLineEnd(begin, end, ByteSearch::kVector) ==
+             NextLineEnd(begin, end, ByteSearch::kPlain));
 
   MemoryFileSystem file_system(text, pieces);
   TStringList scratch;
