@@ -11,6 +11,7 @@
 #include "app/exception_box.h"
 #include "app/message_box.h"
 #include "app/select_on_entry_edit.h"
+#include "app/termination_signals.h"
 
 namespace htmltitles {
 
@@ -135,6 +136,10 @@ void TForm1::AppendTitle(std::string_view title) {
 
 void TForm1::ShowErrorBox(std::string_view message) {
   ShowCriticalBox(this, QStringLiteral("Fehler"), codec_.Decode(message));
+}
+
+bool TForm1::RunAbandoned() {
+  return TerminationRequested();
 }
 
 void TForm1::SetTimeCaption(std::string_view caption) {

@@ -20,6 +20,9 @@ void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPo
       window.ClearTitles();
       Text path;
       for (const Text& name : file_names) {
+        if (window.RunAbandoned()) {
+          return;
+        }
         path.assign(prefix).append(name);
         if (const std::optional<Text> title = ExtractTitle(path, lines, file_system)) {
           window.AppendTitle(*title);
