@@ -54,9 +54,11 @@ ended() {
   [[ $(<"/proc/$app_pid/stat") == *") Z "* ]]
 }
 
-# Qt warns on standard error when its runtime directory is missing.
+# Qt warns on standard error when its runtime directory is missing, and a build with
+# LeakSanitizer lists the suppressions it used; neither is the program's say.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 
 # The pages are hard links to a few small files: a directory entry each, quick to make and
 # to remove, and each still opened and read on its own. A file takes at most 65,000 links.

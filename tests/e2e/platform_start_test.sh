@@ -35,10 +35,11 @@ expect_equal() {
   [[ $actual == "$expected" ]] || fail "$what: expected [$expected], got [$actual]"
 }
 
-# Qt warns on standard error when its runtime directory is missing; a private one keeps the
-# output to what the program says.
+# Qt warns on standard error when its runtime directory is missing, and a build with
+# LeakSanitizer lists the suppressions it used; neither is the program's say.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 
 hint="start it from a desktop session, or set DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM"
 
