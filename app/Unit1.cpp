@@ -14,6 +14,7 @@
 #include "app/message_box.h"
 #include "app/one_line_text.h"
 #include "app/select_on_entry_edit.h"
+#include "app/termination_signals.h"
 #include "app/unbreakable_run.h"
 
 namespace htmltitles {
@@ -152,6 +153,10 @@ void TForm1::AppendTitle(std::string_view title) {
 
 void TForm1::ShowErrorBox(std::string_view message) {
   ShowCriticalBox(this, QStringLiteral("Fehler"), codec_.Decode(message));
+}
+
+bool TForm1::RunAbandoned() {
+  return TerminationRequested();
 }
 
 void TForm1::SetTimeCaption(std::string_view caption) {

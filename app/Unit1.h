@@ -51,6 +51,8 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   void ClearTitles() override;
   void AppendTitle(std::string_view title) override;
   void ShowErrorBox(std::string_view message) override;
+  // Once the program is told to end (TerminationRequested), so that the loop can quit.
+  bool RunAbandoned() override;
   // TimeCaption: Label3, which keeps its left edge and takes the width of its caption.
   void SetTimeCaption(std::string_view caption) override;
 

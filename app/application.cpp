@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     return kNoDisplayStatus;
   }
   ProgramApplication program(title, display);
+  if (!program.has_screen()) {
+    return kNoDisplayStatus;
+  }
   QApplication::setWindowIcon(ProgramIcon());
   LocaleChangeFilter locale_change(format_settings);
   program.application().installEventFilter(&locale_change);

@@ -8,8 +8,13 @@ ProgramApplication::ProgramApplication(const QString& title, const DisplayEnviro
     : program_name_(QFile::encodeName(title.isEmpty() ? QStringLiteral("htmltitles") : title)) {
   argv_[0] = program_name_.data();
   {
-    const PlatformStartGuard platform_start(title, display);
+    PlatformStartGuard platform_start(title, display);
     application_.emplace(argc_, argv_);
+    // Without a screen, Qt would abort at the first window.
+    if (QGuiApplication::primaryScreen() == nullptr) {
+      platform_start.ReportNoScreen(QGuiApplication::platformName());
+      has_screen_ = false;
+    }
   }
   QApplication::setApplicationName(title);
 }

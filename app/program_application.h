@@ -23,6 +23,9 @@ class ProgramApplication {
   ProgramApplication& operator=(const ProgramApplication&) = delete;
 
   QApplication& application() { return *application_; }
+  // False when the platform started without a screen; the line that says so is written, and
+  // the program ends with kNoDisplayStatus before it makes any window.
+  bool has_screen() const { return has_screen_; }
 
  private:
   // Qt keeps referring to both for the application's lifetime.
@@ -30,6 +33,7 @@ class ProgramApplication {
   int argc_ = 1;
   char* argv_[2] = {nullptr, nullptr};
   std::optional<QApplication> application_;
+  bool has_screen_ = true;
 };
 
 }  // namespace htmltitles

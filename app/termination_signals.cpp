@@ -13,12 +13,15 @@
 namespace htmltitles {
 namespace {
 
-// The handler's only state; a lock-free atomic is safe to read in a signal handler.
+// The handler's only state; lock-free atomics are safe to use in a signal handler.
 std::atomic<int> wake_fd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<bool> requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void WakeEventLoop(int /*signal*/) {
   const int saved_errno = errno;
+  requested.store(true);
   const std::uint64_t one = 1;
   // A full counter only means that a wake-up is already pending.
   [[maybe_unused]] const ssize_t written = write(wake_fd.load(), &one, sizeof one);
@@ -41,7 +44,12 @@ void Install(int signal, struct sigaction& previous) {
 
 }  // namespace
 
+bool TerminationRequested() {
+  return requested.load();
+}
+
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+  requested.store(false);
   wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd_ < 0) {
     ThrowSystemError("eventfd");
@@ -66,6 +74,7 @@ TerminationSignals::~TerminationSignals() {
   wake_fd.store(-1);
   notifier_->setEnabled(false);
   close(wake_fd_);
+  requested.store(false);
 }
 
 void TerminationSignals::quitLoop() {

@@ -1,6 +1,8 @@
 // SIGTERM and SIGHUP, which the session, a service manager or a closing terminal send, end the
 // program through its normal shutdown: the handler only wakes the event loop (an eventfd that
 // a QSocketNotifier watches), and the loop then quits as it does when the window is closed.
+// A run of the parse command blocks the loop; the handler also raises a flag that the window
+// asks before each file, so that the run is abandoned and the loop gets to quit.
 #pragma once
 
 #include <QObject>
@@ -9,6 +11,9 @@
 class QSocketNotifier;
 
 namespace htmltitles {
+
+// True once SIGTERM or SIGHUP has come while a TerminationSignals exists.
+bool TerminationRequested();
 
 class TerminationSignals final : public QObject {
   Q_OBJECT

@@ -33,11 +33,15 @@ bool IsLatin1(const QString& text) {
 }  // namespace
 
 void SetX11IconName(QWidget& window, const QString& text) {
-  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) {
+  // Other platforms may answer for X too, offscreen with a null connection.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     return;
   }
-  xcb_connection_t* connection = x11->connection();
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) {
+    return;
+  }
   const auto id = static_cast<xcb_window_t>(window.winId());
   const bool latin1 = IsLatin1(text);
   const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();

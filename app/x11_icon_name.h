@@ -10,7 +10,7 @@ class QWidget;
 namespace htmltitles {
 
 // Sets WM_ICON_NAME of the window's X window (made here if it does not exist yet); does
-// nothing on a platform other than X.
+// nothing on a platform other than X (xcb).
 void SetX11IconName(QWidget& window, const QString& text);
 
 }  // namespace htmltitles

@@ -8,33 +8,52 @@
 #include "title_read_ahead.h"
 
 namespace htmltitles {
+namespace {
+
+// Appends the title of every listed file, in listing order. False when the window abandoned
+// the run before its last file.
+bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& names,
+                  FileSystem& file_system, unsigned threads) {
+  if (threads > 1 && names.Count() > 1) {
+    TitleReadAhead read_ahead(prefix, names, file_system, threads);
+    for (std::size_t index = 0; index < names.Count(); ++index) {
+      if (window.RunAbandoned()) {
+        return false;
+      }
+      if (const std::optional<Text> title = read_ahead.Next()) {
+        window.AppendTitle(*title);
+      }
+    }
+    return true;
+  }
+  TStringList lines;
+  Text path;
+  for (const Text& name : names) {
+    if (window.RunAbandoned()) {
+      return false;
+    }
+    path.assign(prefix).append(name);
+    if (const std::optional<Text> title = ExtractTitle(path, lines, file_system)) {
+      window.AppendTitle(*title);
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                      unsigned threads) {
   timing.StartPoint();
   {
     TStringList file_names;
-    TStringList lines;
     const Text prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
     Text pattern = prefix;
     pattern += kHtmlFileMask;
     if (BuildFileList(pattern, kAttrAll, file_names, file_system)) {
       window.ClearTitles();
-      if (threads > 1 && file_names.Count() > 1) {
-        TitleReadAhead read_ahead(prefix, file_names, file_system, threads);
-        for (std::size_t index = 0; index < file_names.Count(); ++index) {
-          if (const std::optional<Text> title = read_ahead.Next()) {
-            window.AppendTitle(*title);
-          }
-        }
-      } else {
-        Text path;
-        for (const Text& name : file_names) {
-          path.assign(prefix).append(name);
-          if (const std::optional<Text> title = ExtractTitle(path, lines, file_system)) {
-            window.AppendTitle(*title);
-          }
-        }
+      if (!AppendTitles(window, prefix, file_names, file_system, threads)) {
+        return;
       }
     } else {
       window.ShowErrorBox(kListingErrorMessage);

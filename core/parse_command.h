@@ -21,6 +21,9 @@ class ParseWindow {
   virtual void AppendTitle(std::string_view title) = 0;
   // Shows a modal error box and returns once the user has dismissed it.
   virtual void ShowErrorBox(std::string_view message) = 0;
+  // Asked before each listed file is read: true abandons the run there, as when the program
+  // is told to end while a long run blocks it. Never, unless overridden.
+  virtual bool RunAbandoned() { return false; }
 };
 
 // The two moments a run offers for timing it: before anything else happens, and after
@@ -37,10 +40,11 @@ inline constexpr std::string_view kListingErrorMessage = "An error occurred (Bui
 
 // Lists the directory and replaces the window's titles; a listing that fails shows the
 // error box instead and leaves the titles as they were. A file that cannot be read ends
-// the run with its exception, the titles appended so far staying. With more than one
-// thread, that many workers read the files ahead while the window takes the titles in
-// listing order, with the same outcome; with one, the files are read one after another on
-// the caller's thread and no thread is started.
+// the run with its exception, the titles appended so far staying. A run that the window
+// abandons returns before its next file, the titles appended so far staying, without its end
+// point. With more than one thread, that many workers read the files ahead while the window
+// takes the titles in listing order, with the same outcome; with one, the files are read one
+// after another on the caller's thread and no thread is started.
 void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                      unsigned threads = 1);
 

@@ -1,6 +1,7 @@
 // Where no window can be shown: the line on standard error and exit status 1.
 #include "app/display_check.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -63,6 +64,22 @@ TEST(PlatformStartGuardDeathTest, FatalPlatformMessageBecomesTheLineAndStatusOne
       "desktop session[^\n]*\n$");
 }
 
+TEST(PlatformStartGuardDeathTest, WarningsBeforeTheFatalMessageAreDropped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const PlatformStartGuard guard(QStringLiteral("Mytool"), {.display = ":999"});
+        qWarning("could not connect to display :999");
+        qFatal("no Qt platform plugin could be initialized.");
+      },
+      testing::ExitedWithCode(1),
+      // The line is the last thing written, and Qt's warning never went out.
+      testing::AllOf(testing::EndsWith("Mytool: cannot connect to the display (DISPLAY=\":999\"); "
+                                       "start it from a desktop session, or set DISPLAY, "
+                                       "WAYLAND_DISPLAY or QT_QPA_PLATFORM\n"),
+                     testing::Not(testing::HasSubstr("could not connect"))));
+}
+
 QtMsgType last_type = QtDebugMsg;
 QString last_message;
 
@@ -71,17 +88,34 @@ void Recording(QtMsgType type, const QMessageLogContext&, const QString& message
   last_message = message;
 }
 
-TEST(PlatformStartGuard, PassesWarningsOnAndPutsTheHandlerBack) {
+TEST(PlatformStartGuard, HoldsWarningsUntilAStartThatSucceedsEndsAndPutsTheHandlerBack) {
   const QtMessageHandler before = qInstallMessageHandler(Recording);
+  last_message.clear();
   {
     const PlatformStartGuard guard(QStringLiteral("htmltitles"), {.display = ":0"});
     qWarning("could not connect to display :0");
-    EXPECT_EQ(last_type, QtWarningMsg);
-    EXPECT_EQ(last_message, "could not connect to display :0");
+    EXPECT_EQ(last_message, "");
   }
-  last_message.clear();
+  EXPECT_EQ(last_type, QtWarningMsg);
+  EXPECT_EQ(last_message, "could not connect to display :0");
   qWarning("after the guard");
   EXPECT_EQ(last_message, "after the guard");
+  qInstallMessageHandler(before);
+}
+
+TEST(PlatformStartGuard, StartWithoutAScreenWritesTheLineAlone) {
+  const QtMessageHandler before = qInstallMessageHandler(Recording);
+  last_message.clear();
+  testing::internal::CaptureStderr();
+  {
+    PlatformStartGuard guard(QStringLiteral("Mytool"), {.platform = "linuxfb"});
+    qWarning("linuxfb: Failed to initialize screen");
+    guard.ReportNoScreen(QStringLiteral("linuxfb"));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Mytool: the window system \"linuxfb\" has no screen to show the window on; start it "
+            "from a desktop session, or set DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM\n");
+  EXPECT_EQ(last_message, "");
   qInstallMessageHandler(before);
 }
 

@@ -53,9 +53,13 @@ class RecordingWindow final : public ParseWindow {
     log_.push_back("error:" + std::string(message));
   }
 
+  bool RunAbandoned() override { return abandon_at_titles && titles.size() >= *abandon_at_titles; }
+
   void SetDirectory(Text directory) { directory_ = std::move(directory); }
 
   std::vector<std::string> titles;
+  // Abandons the run once this many titles are in.
+  std::optional<std::size_t> abandon_at_titles;
 
  private:
   Log& log_;
@@ -180,6 +184,33 @@ TEST_F(ParseCommandTest, ReadsEachListedFileInListOrderAndAppendsItsTitleAtOnce)
   EXPECT_EQ(window_.titles, (std::vector<std::string>{"zeta", "", "alpha"}));
   EXPECT_EQ(files_.open_files, 0);
   EXPECT_EQ(files_.open_searches, 0);
+}
+
+TEST_F(ParseCommandTest, AbandonedRunStopsBeforeTheNextFileAndSkipsTheEndPoint) {
+  files_.directories["/d/"] = {{"z.htm"}, {"B.HTML"}, {"empty.htm"}, {"a.htm"}};
+  files_.files["/d/z.htm"] = Titled("Zeta");
+  files_.files["/d/B.HTML"] = Titled("Beta");
+  files_.files["/d/empty.htm"] = Titled("");
+  files_.files["/d/a.htm"] = Titled("Alpha");
+  struct Case {
+    std::size_t abandon_at_titles;
+    Log log;
+  };
+  const Case cases[] = {
+      {0, {"start", "dir", "search:/d/", "clear"}},
+      {1, {"start", "dir", "search:/d/", "clear", "open:/d/z.htm", "title:zeta"}},
+      {3,
+       {"start", "dir", "search:/d/", "clear", "open:/d/z.htm", "title:zeta", "open:/d/B.HTML",
+        "title:beta", "open:/d/empty.htm", "title:"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.abandon_at_titles);
+    window_.abandon_at_titles = row.abandon_at_titles;
+    EXPECT_EQ(Run("/d"), row.log);
+    EXPECT_EQ(window_.titles.size(), row.abandon_at_titles);
+    EXPECT_EQ(files_.open_files, 0);
+    EXPECT_EQ(files_.open_searches, 0);
+  }
 }
 
 TEST_F(ParseCommandTest, EmptyListingStillClearsTheTitles) {

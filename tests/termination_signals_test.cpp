@@ -1,11 +1,17 @@
-// SIGTERM and SIGHUP end the event loop the normal way, with status 0.
+// SIGTERM and SIGHUP end the event loop the normal way, with status 0, also when they come
+// while a run of the parse command blocks the loop.
 #include "app/termination_signals.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <string>
+
+#include "support/app_window.h"
+#include "support/temp_dir.h"
 
 namespace htmltitles {
 namespace {
@@ -46,6 +52,45 @@ TEST_P(TerminationSignalsTest, EarlierHandlingComesBackAfterwards) {
   struct sigaction after {};
   sigaction(GetParam(), &before, &after);
   EXPECT_EQ(after.sa_handler, RecordingHandler);
+}
+
+TEST_P(TerminationSignalsTest, SignalDuringARunAbandonsItAndTheLoopQuits) {
+  const test::TempDir pages;
+  constexpr int kPages = 200;
+  for (int page = 0; page < kPages; ++page) {
+    pages.Write("p" + std::to_string(page) + ".htm", "<title>Page</title>\n");
+  }
+  const TerminationSignals termination;
+  test::ShownForm window;
+  window.memo()->setPlainText(QStringLiteral("typed by the user"));
+  window.edit()->setText(QString::fromStdString(pages.Path()));
+  // The run's first change of the box comes from inside the run: the signal arrives there.
+  bool raised = false;
+  QObject::connect(window.memo(), &QPlainTextEdit::textChanged, [&raised] {
+    if (!raised) {
+      raised = true;
+      std::raise(GetParam());
+    }
+  });
+
+  QTest::mouseClick(window.button(), Qt::LeftButton);
+
+  ASSERT_TRUE(raised);
+  // At most the title that was being appended as the signal came; no time, no box.
+  EXPECT_LE(window.memo()->document()->blockCount(), 1);
+  EXPECT_EQ(window.label("Label3")->text().toStdString(), "Parsing time: ");
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(kNotEndedBySignal); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_P(TerminationSignalsTest, SignalOfAnEarlierInstanceAbandonsNoLaterRun) {
+  {
+    const TerminationSignals earlier;
+    std::raise(GetParam());
+    EXPECT_TRUE(TerminationRequested());
+  }
+  const TerminationSignals termination;
+  EXPECT_FALSE(TerminationRequested());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, testing::Values(SIGTERM, SIGHUP),

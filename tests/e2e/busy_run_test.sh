@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The window program told to end while a long run blocks its event loop: under a private X
+# server with openbox, a run over a directory of many pages is started with the keyboard and
+# SIGTERM or SIGHUP is sent once the run is reading the pages. The program must end with exit
+# status 0 and nothing on standard error, having read far fewer pages than the directory
+# holds: the run was abandoned, not finished.
+#
+# The program runs under a parent that never reaps it, so that its exit status and its read
+# count stay in /proc once it has ended.
+#
+# Usage: busy_run_test.sh PROGRAM SIGNAL
+#   SIGNAL: TERM | HUP
+# Needs xvfb, openbox, x11-utils, xdotool and perl (Debian's perl-base).
+set -euo pipefail
+
+program=$1
+signal=$2
+pages=200000
+# Reads before the signal: proof that the run is under way, far below a whole run.
+reads_before_signal=20000
+
+. "$(dirname "$0")/xvfb_session.sh"
+
+work=$(mktemp -d)
+app_pid=
+parent_pid=
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+    kill -KILL "$app_pid" 2>/dev/null || true
+  fi
+  if [ -n "$parent_pid" ]; then
+    kill "$parent_pid" 2>/dev/null || true
+  fi
+  xvfb_session_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$work/stderr" ]; then
+    echo "--- the program's standard error:" >&2
+    cat "$work/stderr" >&2
+  fi
+  exit 1
+}
+
+# The read system calls the process has made so far.
+reads() {
+  awk '/^syscr:/ { print $2 }' "/proc/$app_pid/io"
+}
+
+ended() {
+  [[ $(<"/proc/$app_pid/stat") == *") Z "* ]]
+}
+
+# Qt warns on standard error when its runtime directory is missing, and a build with
+# LeakSanitizer lists the suppressions it used; neither is the program's say.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
+
+# The pages are hard links to a few small files: a directory entry each, quick to make and
+# to remove, and each still opened and read on its own. A file takes at most 65,000 links.
+mkdir "$work/pages" "$work/sources"
+for source in 0 1 2 3 4 5 6 7; do
+  echo "<html><head><title>Page $source</title></head></html>" >"$work/sources/$source.htm"
+done
+(cd "$work/pages" && perl -e 'for (1 .. $ARGV[0]) {
+  link("../sources/" . ($_ % 8) . ".htm", sprintf("p%06d.htm", $_)) or die "link: $!\n" }' \
+  "$pages")
+
+xvfb_session_start
+trap cleanup EXIT
+
+sh -c '"$1" 2>"$2" & echo $! >"$3"; exec sleep 600' sh "$program" "$work/stderr" \
+  "$work/pid" &
+parent_pid=$!
+for tries in $(seq 100); do
+  [ -s "$work/pid" ] && break
+  sleep 0.05
+done
+app_pid=$(<"$work/pid")
+window=$(wait_for_window "$app_pid") || fail "no window"
+
+xdotool windowactivate --sync "$window"
+xdotool type --delay 5 "$work/pages"
+xdotool key Tab
+before=$(reads)
+xdotool key Return
+
+for tries in $(seq 1200); do
+  ended && fail "the program ended before the signal"
+  (($(reads) - before >= reads_before_signal)) && break
+  sleep 0.05
+done
+(($(reads) - before >= reads_before_signal)) || fail "the run did not get under way"
+kill -"$signal" "$app_pid"
+
+# Bounded: a program that goes on with the run fails after 20 s rather than stalls.
+for tries in $(seq 400); do
+  ended && break
+  sleep 0.05
+done
+ended || fail "the program did not end on SIG$signal"
+
+read_during_run=$(($(reads) - before))
+# The last field of stat is the status as wait reports it: 0 for exit status 0.
+wait_status=$(awk '{ print $NF }' "/proc/$app_pid/stat")
+[ "$wait_status" -eq 0 ] ||
+  fail "the program did not end with exit status 0 (wait status $wait_status)"
+[ ! -s "$work/stderr" ] || fail "the program wrote on standard error"
+((read_during_run < pages)) ||
+  fail "the run was not abandoned: $read_during_run reads for $pages pages"
+echo "PASS: SIG$signal during a run ($read_during_run reads for $pages pages)"

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The window program's start on window systems other than a reachable X server, none of which
+# needs one: offscreen starts and ends on SIGTERM with status 0; a platform without a screen
+# (linuxfb without a framebuffer), one that is not installed and a display that no server
+# holds each end with status 1 and the program's one line on standard error, nothing else.
+#
+# Usage: platform_start_test.sh PROGRAM CASE
+#   CASE: offscreen | linuxfb | unknown_platform | unreachable_display
+set -euo pipefail
+
+program=$1
+case_name=$2
+
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+    kill -KILL "$app_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$work/stderr" ]; then
+    echo "--- the program's standard error:" >&2
+    cat "$work/stderr" >&2
+  fi
+  exit 1
+}
+
+expect_equal() {
+  local what=$1 actual=$2 expected=$3
+  [[ $actual == "$expected" ]] || fail "$what: expected [$expected], got [$actual]"
+}
+
+# Qt warns on standard error when its runtime directory is missing, and a build with
+# LeakSanitizer lists the suppressions it used; neither is the program's say.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
+
+hint="start it from a desktop session, or set DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM"
+
+# Runs the program to its end in the given environment and checks the exit status 1 and
+# that standard error holds exactly the expected line.
+expect_one_line() {
+  local expected=$1
+  shift
+  local status=0
+  env "$@" "$program" 2>"$work/stderr" || status=$?
+  expect_equal "exit status" "$status" 1
+  expect_equal "standard error" "$(<"$work/stderr")" "$expected"
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "more than one line on standard error"
+}
+
+# True once the process catches SIGTERM (bit 15 of SigCgt): its handler is installed.
+catches_sigterm() {
+  local mask
+  mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((16#$mask >> 14) & 1))
+}
+
+case $case_name in
+  offscreen)
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$program" 2>"$work/stderr" &
+    app_pid=$!
+    for tries in $(seq 200); do
+      catches_sigterm "$app_pid" && break
+      kill -0 "$app_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    catches_sigterm "$app_pid" || fail "the program did not get as far as its signal handlers"
+    kill -TERM "$app_pid"
+    # Bounded: a program that ignores the signal fails after 20 s rather than stalls.
+    for tries in $(seq 400); do
+      [ -e "/proc/$app_pid" ] || break
+      [[ $(<"/proc/$app_pid/stat") == *") Z "* ]] && break
+      sleep 0.05
+    done 2>/dev/null
+    if kill -0 "$app_pid" 2>/dev/null && [[ $(<"/proc/$app_pid/stat") != *") Z "* ]]; then
+      fail "the program did not end on SIGTERM"
+    fi
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    expect_equal "exit status" "$status" 0
+    # The offscreen platform notes what it does not support (the window's size hints), and
+    # that is all it may say.
+    expect_equal "standard error" \
+      "$(grep -v '^This plugin does not support ' "$work/stderr" || true)" ""
+    ;;
+  linuxfb)
+    # A framebuffer device that does not exist, so that a machine with one fails alike.
+    expect_one_line \
+      "htmltitles: the window system \"linuxfb\" has no screen to show the window on; $hint" \
+      -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=linuxfb:fb=/nonexistent-framebuffer
+    ;;
+  unknown_platform)
+    expect_one_line \
+      "htmltitles: the window system \"nonesuch\" that QT_QPA_PLATFORM names cannot be started; unset it or name one that is installed" \
+      -u WAYLAND_DISPLAY QT_QPA_PLATFORM=nonesuch DISPLAY=:0
+    ;;
+  unreachable_display)
+    # A display number that no server holds.
+    display=
+    for number in $(seq 7000 7100); do
+      if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+        display=:$number
+        break
+      fi
+    done
+    [ -n "$display" ] || fail "no free display number"
+    expect_one_line "htmltitles: cannot connect to the display (DISPLAY=\"$display\"); $hint" \
+      -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display"
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"
