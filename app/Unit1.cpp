@@ -16,6 +16,7 @@
 #include "app/select_on_entry_edit.h"
 #include "app/termination_signals.h"
 #include "app/unbreakable_run.h"
+#include "core/title_read_ahead.h"
 
 namespace htmltitles {
 
@@ -115,7 +116,7 @@ void TForm1::createTabOrder() {
 void TForm1::ButtonClick() {
   RunShowingExceptions(*this, codec_, [this] {
     const TitlesEditScope titles_edit(*this);
-    RunParseCommand(*this, file_system_, timing_);
+    RunParseCommand(*this, file_system_, timing_, DefaultReadThreads());
   });
 }
 

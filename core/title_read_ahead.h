@@ -4,10 +4,10 @@
 // title. Knows nothing of windows; the caller takes the outcomes and shows them.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -20,9 +20,9 @@ namespace htmltitles {
 
 class TitleReadAhead {
  public:
-  // Files in flight per worker: enough that a worker rarely waits while the caller takes a
-  // slow file's outcome, few enough that memory stays small.
-  static constexpr std::size_t kFilesPerWorker = 4;
+  // Files in flight per worker: enough that a worker rarely waits for the caller, few enough
+  // that memory stays small.
+  static constexpr std::size_t kFilesPerWorker = 16;
 
   // Starts threads workers over the files prefix + name, in the order of names. The file
   // system is used from every worker at once. prefix, names and the file system must outlive
@@ -40,8 +40,9 @@ class TitleReadAhead {
   std::optional<Text> Next();
 
  private:
+  // One file's outcome. ready is set, with release order, once title and error are written.
   struct Outcome {
-    bool ready = false;
+    std::atomic<bool> ready{false};
     std::optional<Text> title;
     std::exception_ptr error;
   };
@@ -53,14 +54,13 @@ class TitleReadAhead {
   const TStringList& names_;
   FileSystem& file_system_;
 
-  std::mutex mutex_;
-  std::condition_variable outcome_ready_;
-  std::condition_variable room_free_;
-  // A ring of outcomes: slot i % size for file i, for the files from taken_ on.
-  std::vector<Outcome> in_flight_;
-  std::size_t claimed_ = 0;  // the next file a worker takes
-  std::size_t taken_ = 0;    // the next file whose outcome the caller takes
-  bool stopping_ = false;
+  // A ring of outcomes: slot i % size for file i, for the files from taken_ on. Workers
+  // claim files in order and may run at most size files ahead of the caller.
+  const std::size_t size_;
+  const std::unique_ptr<Outcome[]> in_flight_;
+  std::atomic<std::size_t> claimed_{0};
+  std::atomic<std::size_t> taken_{0};
+  std::atomic<bool> stopping_{false};
   std::vector<std::jthread> workers_;
 };
 

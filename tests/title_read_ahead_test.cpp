@@ -190,7 +190,7 @@ TEST(ReadAhead, RealDirectoryShowsWhatReadingInOrderShows) {
 }
 
 // Workers read ahead of the window, but no further than a fixed number of files: while the
-// window holds on to the first title, the files opened reach that bound and stop there.
+// window holds on to the first title, the files opened reach that bound and go no further.
 TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
   for (const unsigned threads : kThreadCounts) {
     SCOPED_TRACE(threads);
@@ -212,10 +212,10 @@ TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
       const std::size_t taken = std::stoul(window.shown.titles.back()) + 1;
       if (taken == 1) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (opened() < 1 + in_flight && std::chrono::steady_clock::now() < deadline) {
+        while (opened() < in_flight && std::chrono::steady_clock::now() < deadline) {
           std::this_thread::yield();
         }
-        filled = opened() == 1 + in_flight;
+        filled = opened() >= in_flight;
       }
       most_opened = std::max(most_opened, opened() - taken);
     };
