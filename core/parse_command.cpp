@@ -16,17 +16,18 @@ void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPo
     const Text prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
     Text pattern = prefix;
     pattern += kHtmlFileMask;
-    if (BuildFileList(pattern, kAttrAll, file_names, file_system)) {
+    int listing_error = 0;
+    if (BuildFileList(pattern, kAttrAll, file_names, file_system, listing_error)) {
       window.ClearTitles();
       Text path;
       for (const Text& name : file_names) {
         path.assign(prefix).append(name);
         if (const std::optional<Text> title = ExtractTitle(path, lines, file_system)) {
-          window.AppendTitle(*title);
+          window.AppendFileTitle(name, *title);
         }
       }
     } else {
-      window.ShowErrorBox(kListingErrorMessage);
+      window.ShowListingError(kListingErrorMessage, listing_error);
     }
   }
   timing.NormalEndPoint();
