@@ -13,6 +13,7 @@
 #include "app/exception_box.h"
 #include "app/message_box.h"
 #include "app/one_line_text.h"
+#include "app/override_cursor.h"
 #include "app/select_on_entry_edit.h"
 #include "app/termination_signals.h"
 #include "app/unbreakable_run.h"
@@ -73,6 +74,10 @@ void TForm1::createControls() {
   createEdit();
   createButton();
   createMemo();
+  // Screen readers name the box and the titles by the labels above them.
+  Label1->setBuddy(Edit);
+  Label2->setBuddy(Memo);
+  Button->setAccessibleName(Button->text());
 }
 
 void TForm1::createLabels() {
@@ -115,6 +120,8 @@ void TForm1::createTabOrder() {
 
 void TForm1::ButtonClick() {
   RunShowingExceptions(*this, codec_, [this] {
+    // Busy until the run ends; an error that ends it takes the cursor back before its box.
+    const OverrideCursor busy(Qt::WaitCursor);
     const TitlesEditScope titles_edit(*this);
     RunParseCommand(*this, file_system_, timing_, DefaultReadThreads());
   });
@@ -153,6 +160,8 @@ void TForm1::AppendTitle(std::string_view title) {
 }
 
 void TForm1::ShowErrorBox(std::string_view message) {
+  // The box waits for the user, so it shows the normal cursor inside the busy run.
+  const OverrideCursor normal(Qt::ArrowCursor);
   ShowCriticalBox(this, QStringLiteral("Fehler"), codec_.Decode(message));
 }
 

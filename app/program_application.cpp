@@ -17,6 +17,9 @@ ProgramApplication::ProgramApplication(const QString& title, const DisplayEnviro
     }
   }
   QApplication::setApplicationName(title);
+  // Wayland's app id and the desktop's match of the windows to the menu entry, whatever the
+  // program's file is called.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileId));
 }
 
 }  // namespace htmltitles

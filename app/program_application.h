@@ -12,6 +12,10 @@
 
 namespace htmltitles {
 
+// The menu entry's id: share/applications/htmltitles.desktop, and the AppStream component
+// that names it.
+inline constexpr const char* kDesktopFileId = "htmltitles";
+
 class ProgramApplication {
  public:
   // The title stands as the program's name, which makes it the instance part of the window

@@ -17,6 +17,10 @@
 #include "core/platform/linux_file_system.h"
 #include "core/platform/performance_counter.h"
 
+#ifndef HTMLTITLES_VERSION
+#error "the build defines HTMLTITLES_VERSION as the project's version"
+#endif
+
 namespace htmltitles::cli {
 namespace {
 
@@ -48,8 +52,9 @@ int Run(std::span<const char* const> arguments) {
                  command_line.error->c_str());
     return kUsageError;
   }
-  if (command_line.help) {
-    if (std::fputs(kUsage, stdout) == EOF || std::fflush(stdout) != 0) {
+  if (command_line.help || command_line.version) {
+    const char* text = command_line.help ? kUsage : "htmltitles-cli " HTMLTITLES_VERSION "\n";
+    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
       return errno == EPIPE ? kDone : kOutputFailed;
     }
     return kDone;
@@ -61,7 +66,8 @@ int Run(std::span<const char* const> arguments) {
   LocaleFormatSettings format_settings;
   ReadLocaleFormatSettings(format_settings);
   LinuxFileSystem file_system;
-  TerminalWindow window(command_line.directory);
+  TerminalWindow window(command_line.DirectoryToRead(),
+                        {.format = command_line.format, .quiet = command_line.quiet}, file_system);
   MonotonicClockCounter counter;
   ParseTiming timing(counter, window, format_settings);
   try {

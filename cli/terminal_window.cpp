@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "cli/json_line.h"
+
 namespace htmltitles::cli {
 
 OutputError::OutputError(int error, bool closed)
@@ -19,13 +21,24 @@ namespace {
 
 }  // namespace
 
-TerminalWindow::TerminalWindow(std::string directory) : directory_(std::move(directory)) {
+TerminalWindow::TerminalWindow(std::string directory, TerminalOptions options,
+                               FileSystem& file_system)
+    : directory_(std::move(directory)), options_(options), file_system_(file_system) {
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
 }
 
-void TerminalWindow::AppendTitle(std::string_view title) {
-  if (std::fwrite(title.data(), 1, title.size(), stdout) != title.size() ||
-      std::fputc('\n', stdout) == EOF) {
+void TerminalWindow::AppendFileTitle(std::string_view name, std::string_view title) {
+  const OutputFormat& format = options_.format;
+  if (format.json) {
+    Write(JsonTitleLine(name, title));
+  } else {
+    if (format.with_file_name) {
+      Write(name);
+      Write("\t");
+    }
+    Write(title);
+  }
+  if (std::fputc(format.null_terminated ? '\0' : '\n', stdout) == EOF) {
     ThrowOutputError();
   }
 }
@@ -33,6 +46,21 @@ void TerminalWindow::AppendTitle(std::string_view title) {
 void TerminalWindow::ShowErrorBox(std::string_view message) {
   listing_failed_ = true;
   WriteErrorLine(message);
+}
+
+void TerminalWindow::ShowListingError(std::string_view message, int error) {
+  ShowErrorBox(message);
+  std::string line = "htmltitles-cli: cannot list '" + directory_ + "'";
+  if (const Text reason = error != 0 ? file_system_.ErrorMessage(error) : Text(); !reason.empty()) {
+    line += ": " + reason;
+  }
+  WriteErrorLine(line);
+}
+
+void TerminalWindow::SetTimeCaption(std::string_view caption) {
+  if (!options_.quiet) {
+    WriteErrorLine(caption);
+  }
 }
 
 void TerminalWindow::WriteErrorLine(std::string_view line) {
@@ -43,6 +71,12 @@ void TerminalWindow::WriteErrorLine(std::string_view line) {
 
 void TerminalWindow::Flush() {
   if (std::fflush(stdout) != 0) {
+    ThrowOutputError();
+  }
+}
+
+void TerminalWindow::Write(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
     ThrowOutputError();
   }
 }

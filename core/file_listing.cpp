@@ -133,6 +133,12 @@ bool MatchWildcard(std::string_view mask, std::string_view name, std::int64_t st
 
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
                    FileSystem& file_system) {
+  int error = 0;
+  return BuildFileList(path, attribute_mask, list, file_system, error);
+}
+
+bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
+                   FileSystem& file_system, int& error) {
   const PathSyntax& syntax = file_system.Syntax();
   const Text directory_part = DirectoryPartOf(path, syntax);
   Text directory;
@@ -152,7 +158,7 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
   }
   Text compared;
 
-  int error = 0;
+  error = 0;
   const bool need_directory_bit = (attribute_mask & kAttrDirectory) == 0;
   const std::unique_ptr<DirectorySearch> search =
       file_system.OpenSearch(directory, need_directory_bit, error);

@@ -38,5 +38,9 @@ bool MatchWildcard(std::string_view mask, std::string_view name, std::int64_t st
 // before a failure stay.
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
                    FileSystem& file_system);
+// The same, with error set to the system's code of the step that failed (0 when it gave none
+// or nothing failed).
+bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
+                   FileSystem& file_system, int& error);
 
 }  // namespace htmltitles

@@ -21,7 +21,7 @@ bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& na
         return false;
       }
       if (const std::optional<Text> title = read_ahead.Next()) {
-        window.AppendTitle(*title);
+        window.AppendFileTitle(names[index], *title);
       }
     }
     return true;
@@ -34,7 +34,7 @@ bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& na
     }
     path.assign(prefix).append(name);
     if (const std::optional<Text> title = ExtractTitle(path, lines, file_system)) {
-      window.AppendTitle(*title);
+      window.AppendFileTitle(name, *title);
     }
   }
   return true;
@@ -50,13 +50,14 @@ void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPo
     const Text prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
     Text pattern = prefix;
     pattern += kHtmlFileMask;
-    if (BuildFileList(pattern, kAttrAll, file_names, file_system)) {
+    int listing_error = 0;
+    if (BuildFileList(pattern, kAttrAll, file_names, file_system, listing_error)) {
       window.ClearTitles();
       if (!AppendTitles(window, prefix, file_names, file_system, threads)) {
         return;
       }
     } else {
-      window.ShowErrorBox(kListingErrorMessage);
+      window.ShowListingError(kListingErrorMessage, listing_error);
     }
   }
   timing.NormalEndPoint();

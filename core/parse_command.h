@@ -24,6 +24,19 @@ class ParseWindow {
   // Asked before each listed file is read: true abandons the run there, as when the program
   // is told to end while a long run blocks it. Never, unless overridden.
   virtual bool RunAbandoned() { return false; }
+
+  // The run's two reports, with what a window may show besides: the file's name as the
+  // directory lists it, and the system's code of the listing's failed step (0 when that
+  // step gave none). A window that shows no more than the title and the message need not
+  // override them.
+  virtual void AppendFileTitle(std::string_view name, std::string_view title) {
+    static_cast<void>(name);
+    AppendTitle(title);
+  }
+  virtual void ShowListingError(std::string_view message, int error) {
+    static_cast<void>(error);
+    ShowErrorBox(message);
+  }
 };
 
 // The two moments a run offers for timing it: before anything else happens, and after

@@ -28,6 +28,7 @@ using test::CompiledLocales;
 using test::IsFollowedByTheTime;
 using test::IsTimeLine;
 using test::LinesInDirectoryOrder;
+using test::ListingFailure;
 using test::OpenFailure;
 using test::Outcome;
 using test::RequireLocale;
@@ -93,12 +94,143 @@ TEST(Cli, DirectoryThatCannotBeListedExitsWithOne) {
   const TempDir dir;
   const std::string file = dir.Write("plain.htm", "<title>a file, not a directory</title>");
   const std::string missing = dir / "missing";
-  for (const std::string& argument : {missing, missing + "/", file}) {
-    SCOPED_TRACE(argument);
-    const Outcome outcome = RunCli({argument});
+  struct Case {
+    std::string argument;
+    int error;  // why the directory cannot be opened
+  };
+  const Case cases[] = {{missing, ENOENT}, {missing + "/", ENOENT}, {file, ENOTDIR}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.argument);
+    const Outcome outcome = RunCli({row.argument});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, "An error occurred (BuildFileList).\n"));
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ListingFailure(row.argument, row.error)));
+  }
+}
+
+TEST(Cli, WithoutADirectoryTheCurrentOneIsRead) {
+  const TempDir cwd;
+  cwd.Write("here.htm", "<title>Here</title>");
+  const Outcome outcome = RunCli({}, {.cwd = cwd.Path()});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "here\n");
+  EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+
+  // The empty text, as in the window's box, is the root directory.
+  const Outcome empty = RunCli({"-q", ""}, {.cwd = cwd.Path()});
+  const Outcome root = RunCli({"-q", "/"}, {.cwd = cwd.Path()});
+  EXPECT_EQ(empty.status, root.status);
+  EXPECT_EQ(empty.out, root.out);
+  EXPECT_EQ(empty.err, root.err);
+}
+
+TEST(Cli, OutputFormats) {
+  using namespace std::string_literals;
+  const TempDir site;
+  site.Write("a.htm", "<title>Alpha</title>");
+  site.Write("empty.htm", "<title></title>");
+  site.Write("untitled.htm", "<p>none</p>");
+  site.Write("q\"uote.htm", "<title>Say \"Hi\"\tthere\\</title>");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::map<std::string, std::string> lines;
+  };
+  const Case cases[] = {
+      {"titles alone",
+       {},
+       {{"a.htm", "alpha\n"}, {"empty.htm", "\n"}, {"q\"uote.htm", "say \"hi\"\tthere\\\n"}}},
+      {"with file names",
+       {"-H"},
+       {{"a.htm", "a.htm\talpha\n"},
+        {"empty.htm", "empty.htm\t\n"},
+        {"q\"uote.htm", "q\"uote.htm\tsay \"hi\"\tthere\\\n"}}},
+      {"NUL ends",
+       {"--null"},
+       {{"a.htm", "alpha\0"s}, {"empty.htm", "\0"s}, {"q\"uote.htm", "say \"hi\"\tthere\\\0"s}}},
+      {"file names and NUL ends, bundled",
+       {"-0H"},
+       {{"a.htm", "a.htm\talpha\0"s},
+        {"empty.htm", "empty.htm\t\0"s},
+        {"q\"uote.htm", "q\"uote.htm\tsay \"hi\"\tthere\\\0"s}}},
+      {"JSON",
+       {"--json"},
+       {{"a.htm", "{\"name\": \"a.htm\", \"title\": \"alpha\"}\n"},
+        {"empty.htm", "{\"name\": \"empty.htm\", \"title\": \"\"}\n"},
+        {"q\"uote.htm",
+         "{\"name\": \"q\\\"uote.htm\", \"title\": \"say \\\"hi\\\"\\tthere\\\\\"}\n"}}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = row.options;
+    arguments.push_back(site.Path());
+    const Outcome outcome = RunCli(arguments);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, LinesInDirectoryOrder(site.Path(), row.lines));
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+  }
+}
+
+// Bytes that are not UTF-8 reach JSON as U+FFFD, and exactly as hexadecimal digits beside.
+TEST(Cli, JsonKeepsTheBytesOfWhatIsNotUtf8) {
+  struct Case {
+    const char* name;
+    std::string file_name;
+    std::string content;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"UTF-8 name and title", "caf\xC3\xA9.htm", "<title>Gr\xC3\xBC\xC3\x9F</title>",
+       "{\"name\": \"caf\xC3\xA9.htm\", \"title\": \"gr\xC3\xBC\xC3\x9F\"}\n"},
+      {"Latin-1 title", "a.htm", "<title>Caf\xE9</title>",
+       "{\"name\": \"a.htm\", \"title\": \"caf\xEF\xBF\xBD\", \"title_bytes\": "
+       "\"636166e9\"}\n"},
+      {"Latin-1 name", "\xE9t\xE9.htm", "<title>Summer</title>",
+       "{\"name\": \"\xEF\xBF\xBDt\xEF\xBF\xBD.htm\", \"name_bytes\": \"e974e92e68746d\", "
+       "\"title\": \"summer\"}\n"},
+      {"name with a line break and a control byte", "a\nb\x01.htm", "<title>X</title>",
+       "{\"name\": \"a\\nb\\u0001.htm\", \"title\": \"x\"}\n"},
+      {"truncated sequence at the end", "t.htm", "<title>End\xC3</title>",
+       "{\"name\": \"t.htm\", \"title\": \"end\xEF\xBF\xBD\", \"title_bytes\": "
+       "\"656e64c3\"}\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const TempDir site;
+    site.Write(row.file_name, row.content);
+    const Outcome outcome = RunCli({"--json", "--quiet", site.Path()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, row.line);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+TEST(Cli, QuietLeavesOutTheTimeLineOnly) {
+  const TempDir site;
+  site.Write("a.htm", "<title>A</title>");
+  const std::string missing = site / "missing";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a run", {"-q", site.Path()}, 0, "a\n", ""},
+      {"bundled", {"-Hq", site.Path()}, 0, "a.htm\ta\n", ""},
+      {"directory that cannot be listed",
+       {"--quiet", missing},
+       1,
+       "",
+       ListingFailure(missing, ENOENT)},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = RunCli(row.arguments);
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_EQ(outcome.err, row.err);
   }
 }
 
@@ -137,7 +269,7 @@ TEST(Cli, TimeIsTheLastLineUnlessAnErrorEndedTheRun) {
       {"directory that cannot be listed",
        [](const TempDir& site) {
          std::filesystem::remove(site.Path());
-         return std::string("An error occurred (BuildFileList).\n");
+         return ListingFailure(site.Path(), ENOENT);
        },
        1, true},
       {"entry that is a directory",
@@ -314,6 +446,12 @@ TEST(Cli, HelpAndWrongUsage) {
       {"unknown option", {"-x"}, 64, "", "'-x'"},
       {"unknown option after a directory", {"/", "--bogus"}, 64, "", "'--bogus'"},
       {"two directories", {"/", "/srv"}, 64, "", "'/srv'"},
+      {"version", {"--version"}, 0, "htmltitles-cli " HTMLTITLES_VERSION "\n", ""},
+      {"help wins over the version", {"--version", "-h"}, 0, kUsage, ""},
+      {"JSON with NUL ends", {"--json", "-0"}, 64, "", "'--null'"},
+      {"JSON with file names", {"-H", "--json", "/"}, 64, "", "'--with-filename'"},
+      {"unknown option in a bundle", {"-Hx"}, 64, "", "'-x' in '-Hx'"},
+      {"value for a flag", {"--null=1"}, 64, "", "'--null' takes no value"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);

@@ -1,5 +1,5 @@
-// The driver's command line: at most one directory, "--help"/"-h", and "--" before a
-// directory whose name begins with "-".
+// The driver's command line: at most one directory, the options alone or bundled, and "--"
+// before a directory whose name begins with "-".
 #include "cli/command_line.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +57,84 @@ TEST(ParseCommandLine, RejectsUnknownOptionsAndASecondDirectory) {
       {"two directories", {"one", "two"}, "'two'"},
       {"two directories after end of options", {"--", "one", "-two"}, "'-two'"},
       {"empty first directory", {"", "two"}, "'two'"},
+      {"unknown option in a bundle", {"-Hqz"}, "'-z' in '-Hqz'"},
+      {"long option with one dash", {"-json"}, "'-j' in '-json'"},
+      {"value for an option that takes none", {"--quiet=yes"}, "'--quiet' takes no value"},
+      {"empty value", {"--json="}, "'--json' takes no value"},
+      {"JSON with file names", {"--json", "-H"}, "'--with-filename'"},
+      {"JSON with NUL ends, bundled", {"-0q", "--json"}, "'--null'"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     const CommandLine line = ParseCommandLine(row.arguments);
     ASSERT_TRUE(line.error.has_value());
     EXPECT_NE(line.error->find(row.named), std::string::npos) << *line.error;
+  }
+}
+
+TEST(ParseCommandLine, TakesOutputOptionsAloneBundledAndAnywhere) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> arguments;
+    OutputFormat format;
+    bool quiet;
+    bool version;
+  };
+  const Case cases[] = {
+      {"none", {"site"}, {}, false, false},
+      {"file names", {"-H", "site"}, {.with_file_name = true}, false, false},
+      {"long file names", {"--with-filename"}, {.with_file_name = true}, false, false},
+      {"NUL ends", {"-0"}, {.null_terminated = true}, false, false},
+      {"long NUL ends", {"--null"}, {.null_terminated = true}, false, false},
+      {"JSON", {"--json"}, {.json = true}, false, false},
+      {"quiet", {"-q"}, {}, true, false},
+      {"long quiet", {"--quiet"}, {}, true, false},
+      {"bundled", {"-H0q"}, {.with_file_name = true, .null_terminated = true}, true, false},
+      {"after the directory",
+       {"site", "-0", "-H"},
+       {.with_file_name = true, .null_terminated = true},
+       false,
+       false},
+      {"JSON quietly", {"-q", "--json"}, {.json = true}, true, false},
+      {"given twice", {"-H", "-H"}, {.with_file_name = true}, false, false},
+      {"version", {"--version"}, {}, false, true},
+      // What --help and --version ask for comes first; the combination is not looked at.
+      {"version with JSON and NUL ends",
+       {"--json", "-0", "--version"},
+       {.null_terminated = true, .json = true},
+       false,
+       true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const CommandLine line = ParseCommandLine(row.arguments);
+    EXPECT_EQ(line.error, std::nullopt);
+    EXPECT_EQ(line.format.with_file_name, row.format.with_file_name);
+    EXPECT_EQ(line.format.null_terminated, row.format.null_terminated);
+    EXPECT_EQ(line.format.json, row.format.json);
+    EXPECT_EQ(line.quiet, row.quiet);
+    EXPECT_EQ(line.version, row.version);
+  }
+}
+
+TEST(ParseCommandLine, ReadsTheCurrentDirectoryWithoutOne) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> arguments;
+    bool given;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"none", {}, false, "."},
+      {"options only", {"-q", "--"}, false, "."},
+      {"empty, which is the root", {""}, true, ""},
+      {"a directory", {"site"}, true, "site"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const CommandLine line = ParseCommandLine(row.arguments);
+    EXPECT_EQ(line.directory_given, row.given);
+    EXPECT_EQ(line.DirectoryToRead(), row.read);
   }
 }
 

@@ -301,7 +301,7 @@ TEST(HostileDirectory, WhatTheUserMayNotReadEndsTheRunOrTheListing) {
     const Outcome outcome = RunOver(locked, options);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, "An error occurred (BuildFileList).\n"));
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, test::ListingFailure(locked, EACCES)));
   }
 
   // Its names can be read, but nothing can be opened through it.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts where desktops look for it: both programs, the menu entry and
 # the icon in every size of the hicolor theme, the entry naming the window class that the
-# program's windows carry.
+# program's windows carry; the AppStream metadata naming the entry, the manual pages and the
+# documents. Needs desktop-file-utils and appstream.
 #
 # Usage: install_test.sh CMAKE BUILD_DIRECTORY
 set -euo pipefail
@@ -49,7 +50,20 @@ for key in "${!expected_keys[@]}"; do
   [[ $line == "$key=${expected_keys[$key]}" ]] ||
     fail "desktop entry: expected $key=${expected_keys[$key]}, got [$line]"
 done
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
-fi
+[[ $(grep -m1 '^Keywords=' "$entry") == Keywords=?*\; ]] || fail "desktop entry: no Keywords"
+desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
+
+# The component's id is the entry's, which is not a reverse domain name: the validator's one
+# remark about that is a warning, which would fail the validation.
+metainfo=$prefix/share/metainfo/htmltitles.metainfo.xml
+[ -s "$metainfo" ] || fail "the AppStream metadata is not installed"
+grep -q '<launchable type="desktop-id">htmltitles.desktop</launchable>' "$metainfo" ||
+  fail "the AppStream metadata does not name the desktop entry"
+appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$metainfo" ||
+  fail "appstreamcli rejects the AppStream metadata"
+
+for file in share/man/man1/htmltitles.1 share/man/man1/htmltitles-cli.1 \
+  share/doc/htmltitles/README.md share/doc/htmltitles/LICENSE; do
+  [ -s "$prefix/$file" ] || fail "$file is not installed"
+done
 echo "PASS"

@@ -10,6 +10,8 @@ driver=$1
 command -v strace >/dev/null || { echo "strace is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# LeakSanitizer cannot run under ptrace and aborts the traced driver at its exit.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 fail() {
   echo "FAIL: $*" >&2

@@ -389,5 +389,64 @@ TEST(ParseCommandOnDisk, DirectoryTextHoldingANulIsAFailedListing) {
   }
 }
 
+// A window that takes what a run reports besides the titles and the message.
+class DetailWindow final : public ParseWindow {
+ public:
+  Text DirectoryText() override { return "/d"; }
+  void ClearTitles() override {}
+  void AppendTitle(std::string_view) override { ADD_FAILURE() << "title without its name"; }
+  void AppendFileTitle(std::string_view name, std::string_view title) override {
+    lines.push_back(std::string(name) + "=" + std::string(title));
+  }
+  void ShowErrorBox(std::string_view) override { ADD_FAILURE() << "message without its code"; }
+  void ShowListingError(std::string_view message, int error) override {
+    lines.push_back(std::string(message) + "=" + std::to_string(error));
+  }
+
+  std::vector<std::string> lines;
+};
+
+TEST(ParseCommandDetails, EachTitleComesWithItsNameAsListed) {
+  FakeFileSystem files;
+  files.directories["/d/"] = {{"."}, {".."}, {"B.HTML"}, {"untitled.htm"}, {"a.htm"}};
+  files.files["/d/B.HTML"] = Titled("Beta");
+  files.files["/d/untitled.htm"] = FileOf("<p>none</p>");
+  files.files["/d/a.htm"] = Titled("");
+  DetailWindow window;
+  ParseTimingPoints timing;
+  RunParseCommand(window, files, timing);
+  EXPECT_EQ(window.lines, (std::vector<std::string>{"B.HTML=beta", "a.htm="}));
+}
+
+TEST(ParseCommandDetails, FailedListingComesWithTheCodeOfItsFailedStep) {
+  struct Case {
+    const char* name;
+    void (*make)(FakeFileSystem& files);
+    int error;
+  };
+  const Case cases[] = {
+      {"directory that cannot be opened", [](FakeFileSystem& files) { files.open_error = 13; }, 13},
+      {"step that fails",
+       [](FakeFileSystem& files) {
+         files.directories["/d/"] = {{"."}, {".."}, {"a.htm"}};
+         files.fail_after_entries = 2;
+         files.step_error = 5;
+       },
+       5},
+      {"enumeration without a first entry",
+       [](FakeFileSystem& files) { files.directories["/d/"] = {}; }, 0},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    FakeFileSystem files;
+    row.make(files);
+    DetailWindow window;
+    ParseTimingPoints timing;
+    RunParseCommand(window, files, timing);
+    EXPECT_EQ(window.lines, (std::vector<std::string>{std::string(kListingErrorMessage) + "=" +
+                                                      std::to_string(row.error)}));
+  }
+}
+
 }  // namespace
 }  // namespace htmltitles

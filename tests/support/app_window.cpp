@@ -47,6 +47,9 @@ void Record(QMessageBox& box, SeenBox& seen) {
   seen.owner = box.parentWidget();
   seen.modality = box.windowModality();
   seen.frame = box.frameGeometry();
+  if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+    seen.override_cursor = cursor->shape();
+  }
 }
 
 QWidget* KeyTarget(QMessageBox& box) {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 
 #include "app/Unit1.h"
 #include "core/locale_format_settings.h"
@@ -49,6 +50,8 @@ struct SeenBox {
   Qt::WindowModality modality = Qt::NonModal;
   QRect frame;
   QString clipboard;  // after Ctrl+C in the box
+  // The shape on top of the application's override stack while the box was open, if any.
+  std::optional<Qt::CursorShape> override_cursor;
 };
 
 // Runs action, which may open a modal message box. While the box is open the watcher records

@@ -238,6 +238,11 @@ std::string OpenFailure(const std::string& path, int error) {
   return "Datei " + path + " kann nicht geöffnet werden. " + std::strerror(error) + ".\n";
 }
 
+std::string ListingFailure(const std::string& directory, int error) {
+  return "An error occurred (BuildFileList).\nhtmltitles-cli: cannot list '" + directory +
+         "': " + std::strerror(error) + "\n";
+}
+
 bool IsTimeLine(const std::string& line, char separator) {
   const std::regex time("Parsing time: [0-9]+([" + std::string(1, separator) +
                         "][0-9]+)?(E-?[0-9]{3,})? seconds\\.");

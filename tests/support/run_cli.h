@@ -88,6 +88,10 @@ std::string LinesInDirectoryOrder(const std::string& directory,
 // The line the driver writes when the file at path cannot be opened with the error code.
 std::string OpenFailure(const std::string& path, int error);
 
+// The two lines the driver writes when the directory, as given, cannot be listed with the
+// error code.
+std::string ListingFailure(const std::string& directory, int error);
+
 // Whether the line is a time as the driver shows it: "Parsing time: ", the seconds as
 // "%g" writes them with the separator (digits, maybe a fraction, maybe an exponent of at
 // least three digits), " seconds.".

@@ -1,0 +1,16 @@
+#include "override_cursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace htmltitles {
+
+OverrideCursor::OverrideCursor(Qt::CursorShape shape) {
+  QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
+OverrideCursor::~OverrideCursor() {
+  QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace htmltitles

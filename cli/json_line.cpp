@@ -1,0 +1,45 @@
+#include "json_line.h"
+
+#include <nlohmann/json.hpp>
+
+namespace htmltitles::cli {
+namespace {
+
+using nlohmann::json;
+
+// Appends "key": string and, where the text is not UTF-8, "key_bytes": its bytes in hex.
+void AppendMember(std::string& line, std::string_view key, std::string_view text) {
+  const json value(text);
+  line += '"';
+  line += key;
+  line += "\": ";
+  try {
+    line += value.dump();
+    return;
+  } catch (const json::type_error&) {
+    // Not valid UTF-8; the text is shown with replacements and given as bytes below.
+  }
+  line += value.dump(-1, ' ', false, json::error_handler_t::replace);
+  line += ", \"";
+  line += key;
+  line += "_bytes\": \"";
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  for (const unsigned char byte : text) {
+    line += kDigits[byte >> 4];
+    line += kDigits[byte & 0xF];
+  }
+  line += '"';
+}
+
+}  // namespace
+
+std::string JsonTitleLine(std::string_view name, std::string_view title) {
+  std::string line = "{";
+  AppendMember(line, "name", name);
+  line += ", ";
+  AppendMember(line, "title", title);
+  line += '}';
+  return line;
+}
+
+}  // namespace htmltitles::cli
