@@ -1,12 +1,31 @@
 #include "command_line.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace htmltitles::cli {
 namespace {
 
-// An option that switches something on. An option with a value would take its value from
-// the rest of its argument ("-j4", "--threads=4") or from the next one.
+// The one option with a value, which it takes from the rest of its argument ("-j4",
+// "--threads=4") or from the next one.
+constexpr char kThreadsShort = 'j';
+constexpr std::string_view kThreadsLong = "threads";
+constexpr unsigned kMostThreads = 256;
+
+std::optional<std::string> TakeThreads(std::string_view value, std::string_view spelled,
+                                       CommandLine& line) {
+  unsigned threads = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || threads < 1 ||
+      threads > kMostThreads) {
+    return "option '" + std::string(spelled) + "' takes a number of threads from 1 to " +
+           std::to_string(kMostThreads) + ", not '" + std::string(value) + "'";
+  }
+  line.threads = threads;
+  return std::nullopt;
+}
+
+// An option that switches something on.
 struct Option {
   char short_name;  // '\0' where there is only the long form
   std::string_view long_name;
@@ -40,10 +59,24 @@ const Option* FindLong(std::string_view name) {
   return nullptr;
 }
 
-// Sets the flags of one argument that begins with "-"; the reason when it names no option.
-std::optional<std::string> TakeOptions(std::string_view argument, CommandLine& line) {
+// Sets the options of one argument that begins with "-"; the reason when it is not usable.
+// An option that needs a value and finds none in its argument takes next, if there is one,
+// and sets took_next.
+std::optional<std::string> TakeOptions(std::string_view argument, const char* next, bool& took_next,
+                                       CommandLine& line) {
   if (argument.starts_with("--")) {
-    const std::string_view name = argument.substr(2, argument.find('=') - 2);
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(2, equals - 2);
+    if (name == kThreadsLong) {
+      if (equals != std::string_view::npos) {
+        return TakeThreads(argument.substr(equals + 1), "--threads", line);
+      }
+      if (next == nullptr) {
+        return std::string("option '--threads' needs a number of threads");
+      }
+      took_next = true;
+      return TakeThreads(next, "--threads", line);
+    }
     const Option* option = FindLong(name);
     if (option == nullptr) {
       return "unknown option '--" + std::string(name) + "'";
@@ -54,7 +87,18 @@ std::optional<std::string> TakeOptions(std::string_view argument, CommandLine& l
     option->flag(line) = true;
     return std::nullopt;
   }
-  for (const char name : argument.substr(1)) {
+  for (std::size_t at = 1; at < argument.size(); ++at) {
+    const char name = argument[at];
+    if (name == kThreadsShort) {
+      if (at + 1 < argument.size()) {
+        return TakeThreads(argument.substr(at + 1), "-j", line);
+      }
+      if (next == nullptr) {
+        return std::string("option '-j' needs a number of threads");
+      }
+      took_next = true;
+      return TakeThreads(next, "-j", line);
+    }
     const Option* option = FindShort(name);
     if (option == nullptr) {
       std::string reason = "unknown option '-" + std::string(1, name) + "'";
@@ -87,13 +131,19 @@ std::optional<std::string> BadCombination(const OutputFormat& format) {
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   CommandLine result;
   bool options_ended = false;
-  for (std::string_view argument : arguments) {
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string_view argument = arguments[index];
     if (!options_ended && argument.size() > 1 && argument.front() == '-') {
       if (argument == "--") {
         options_ended = true;
-      } else if ((result.error = TakeOptions(argument, result))) {
+        continue;
+      }
+      const char* next = index + 1 < arguments.size() ? arguments[index + 1] : nullptr;
+      bool took_next = false;
+      if ((result.error = TakeOptions(argument, next, took_next, result))) {
         return result;
       }
+      index += took_next ? 1 : 0;
       continue;
     }
     if (result.directory_given) {

@@ -23,6 +23,8 @@ struct CommandLine {
   bool version = false;
   // No time line on standard error.
   bool quiet = false;
+  // Threads that read the files; 0 for the default, 1 for one file after another.
+  unsigned threads = 0;
   OutputFormat format;
   // The directory argument's bytes; empty when none was given or it was empty.
   std::string directory;
@@ -51,6 +53,11 @@ inline constexpr const char* kUsage =
     "                       each invalid sequence, and its exact bytes in hexadecimal\n"
     "                       in \"name_bytes\" or \"title_bytes\"; not with -H or -0\n"
     "  -q, --quiet          write no time line\n"
+    "\n"
+    "Reading:\n"
+    "  -j, --threads N      read with N threads (1 to 256); 1 reads one file after\n"
+    "                       another; the default is the smaller of the processor's\n"
+    "                       threads and 4\n"
     "\n"
     "Other:\n"
     "  -h, --help           show this help and exit\n"

@@ -16,6 +16,7 @@
 #include "core/parse_timing.h"
 #include "core/platform/linux_file_system.h"
 #include "core/platform/performance_counter.h"
+#include "core/title_read_ahead.h"
 
 #ifndef HTMLTITLES_VERSION
 #error "the build defines HTMLTITLES_VERSION as the project's version"
@@ -71,7 +72,8 @@ int Run(std::span<const char* const> arguments) {
   MonotonicClockCounter counter;
   ParseTiming timing(counter, window, format_settings);
   try {
-    RunParseCommand(window, file_system, timing);
+    RunParseCommand(window, file_system, timing,
+                    command_line.threads != 0 ? command_line.threads : DefaultReadThreads());
     window.Flush();
   } catch (const OutputError& error) {
     if (error.Closed()) {

@@ -250,6 +250,31 @@ TEST(Cli, EntryThatCannotBeOpenedEndsTheRunAfterTheTitlesSoFar) {
   EXPECT_EQ(outcome.err, OpenFailure(site / "sub.htm", EISDIR));
 }
 
+// The thread count changes how fast a run is, never what it prints or how it ends.
+TEST(Cli, EveryThreadCountPrintsWhatOneThreadPrints) {
+  const TempDir site;
+  for (int i = 0; i < 500; ++i) {
+    site.Write("p" + std::to_string(i) + ".htm",
+               i % 7 == 0 ? "untitled\n" : "<title>Page " + std::to_string(i) + "</title>\n");
+  }
+  const auto without_time = [](const Outcome& outcome) {
+    return std::to_string(outcome.status) + "|" + outcome.out + "|" +
+           outcome.err.substr(0, outcome.err.find("Parsing time: "));
+  };
+  for (const bool with_failure : {false, true}) {
+    SCOPED_TRACE(with_failure ? "a subdirectory ends the run" : "every file reads");
+    if (with_failure) {
+      std::filesystem::create_directory(site / "p250.htm.d.htm");
+    }
+    const std::string one = without_time(RunCli({"-j", "1", "-H", site.Path()}));
+    for (const char* threads : {"2", "5", "16"}) {
+      SCOPED_TRACE(threads);
+      EXPECT_EQ(without_time(RunCli({"-j", threads, "-H", site.Path()})), one);
+    }
+    EXPECT_EQ(without_time(RunCli({"-H", site.Path()})), one) << "the default";
+  }
+}
+
 TEST(Cli, TimeIsTheLastLineUnlessAnErrorEndedTheRun) {
   struct Case {
     const char* name;

@@ -58,7 +58,18 @@ TEST(ParseCommandLine, RejectsUnknownOptionsAndASecondDirectory) {
       {"two directories after end of options", {"--", "one", "-two"}, "'-two'"},
       {"empty first directory", {"", "two"}, "'two'"},
       {"unknown option in a bundle", {"-Hqz"}, "'-z' in '-Hqz'"},
-      {"long option with one dash", {"-json"}, "'-j' in '-json'"},
+      // -j takes the rest of its argument as its value.
+      {"long option with one dash",
+       {"-json"},
+       "'-j' takes a number of threads from 1 to 256, not 'son'"},
+      {"no thread count", {"-j"}, "'-j' needs a number of threads"},
+      {"no thread count, long", {"site", "--threads"}, "'--threads' needs a number of threads"},
+      {"zero threads", {"-j", "0"}, "not '0'"},
+      {"too many threads", {"--threads=257"}, "not '257'"},
+      {"negative threads", {"-j-1"}, "not '-1'"},
+      {"threads not a number", {"--threads", "four"}, "not 'four'"},
+      {"threads with a suffix", {"-j4x"}, "not '4x'"},
+      {"empty thread count", {"--threads="}, "not ''"},
       {"value for an option that takes none", {"--quiet=yes"}, "'--quiet' takes no value"},
       {"empty value", {"--json="}, "'--json' takes no value"},
       {"JSON with file names", {"--json", "-H"}, "'--with-filename'"},
@@ -114,6 +125,34 @@ TEST(ParseCommandLine, TakesOutputOptionsAloneBundledAndAnywhere) {
     EXPECT_EQ(line.format.json, row.format.json);
     EXPECT_EQ(line.quiet, row.quiet);
     EXPECT_EQ(line.version, row.version);
+  }
+}
+
+TEST(ParseCommandLine, TakesTheThreadCountInEachSpelling) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> arguments;
+    unsigned threads;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {"default", {"site"}, 0, "site"},
+      {"separate value", {"-j", "3", "site"}, 3, "site"},
+      {"attached value", {"-j8", "site"}, 8, "site"},
+      {"long, separate value", {"--threads", "1", "site"}, 1, "site"},
+      {"long, with equals", {"site", "--threads=256"}, 256, "site"},
+      {"at the end of a bundle", {"-qj", "2", "site"}, 2, "site"},
+      {"inside a bundle, attached", {"-Hj4"}, 4, ""},
+      // The value is taken even when it looks like an option or a directory.
+      {"value after the directory", {"site", "-j", "2"}, 2, "site"},
+      {"the last one counts", {"-j2", "-j5"}, 5, ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const CommandLine line = ParseCommandLine(row.arguments);
+    EXPECT_EQ(line.error, std::nullopt);
+    EXPECT_EQ(line.threads, row.threads);
+    EXPECT_EQ(line.directory, row.directory);
   }
 }
 
