@@ -3,7 +3,10 @@
 # tools people use instead (ripgrep with its default threads and with one, grep), on each
 # corpus, with hyperfine. Prints one table of medians and ratios.
 #
-#   bench/compare.sh CORPUS_FOLDER [RUNS]
+#   bench/compare.sh [--cold] CORPUS_FOLDER [RUNS]
+#
+# --cold drops the page cache before every run (as root only), so each command reads from
+# the disk, as a first run over a folder does.
 #
 # The corpora are made (once) inside CORPUS_FOLDER: 10,000 pages of 8 KB, 200 of 1 MB,
 # 100,000 of 2 KB, and, where Debian's documentation packages are installed, each
@@ -11,7 +14,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-corpora=${1:?usage: bench/compare.sh CORPUS_FOLDER [RUNS]}
+prepare=()
+if [ "${1:-}" = --cold ]; then
+  shift
+  [ "$(id -u)" -eq 0 ] || { echo "--cold needs root to drop the page cache" >&2; exit 1; }
+  prepare=(--prepare 'sync; echo 3 > /proc/sys/vm/drop_caches')
+fi
+corpora=${1:?usage: bench/compare.sh [--cold] CORPUS_FOLDER [RUNS]}
 runs=${2:-10}
 mkdir -p "$corpora"
 corpora=$(cd "$corpora" && pwd)
@@ -24,11 +33,11 @@ cmake --preset release -DHTMLTITLES_BUILD_TESTS=OFF -DHTMLTITLES_BUILD_BENCHMARK
 cmake --build --preset release -j "$(nproc)" --target htmltitles-cli read_floor make_corpus >/dev/null
 bin=build/release
 
-make_corpus() {  # name count size
-  [ -d "$corpora/$1" ] || "$bin/bench/make_corpus" "$corpora/$1" "$2" "$3"
+make_corpus() {  # name count size [untitled]
+  [ -d "$corpora/$1" ] || "$bin/bench/make_corpus" "$corpora/$1" "$2" "$3" ${4:+"$4"}
 }
 make_corpus 10000x8k 10000 8192
-make_corpus 200x1m 200 1048576
+make_corpus 200x1m-6-untitled 200 1048576 6
 make_corpus 100000x2k 100000 2048
 
 flatten() {  # name source-folder
@@ -45,15 +54,16 @@ flatten python3.11-doc /usr/share/doc/python3.11/html
 flatten libboost1.81-doc /usr/share/doc/libboost1.81-doc
 flatten apache2-doc /usr/share/doc/apache2-doc/manual
 
-printf '%-18s %10s %10s %10s %10s %10s %9s %9s %9s %9s\n' corpus driver floor rg rg-j1 grep \
-  drv/floor drv/rg drv/rg-j1 drv/grep
+printf '%-18s %10s %10s %10s %10s %10s %10s %9s %9s %9s %9s %9s\n' corpus driver driver-j1 \
+  floor rg rg-j1 grep drv/floor j1/floor drv/rg drv/rg-j1 drv/grep
 for corpus in "$corpora"/*/; do
   corpus=${corpus%/}
   name=$(basename "$corpus")
   csv=$(mktemp)
   # Each command reads the same files: the entries whose names hold ".htm" in any case.
-  hyperfine -N --warmup 2 --runs "$runs" --export-csv "$csv" \
+  hyperfine -N --warmup 2 --runs "$runs" --export-csv "$csv" "${prepare[@]}" \
     -n driver "$bin/cli/htmltitles-cli $corpus" \
+    -n driver-j1 "$bin/cli/htmltitles-cli -j1 $corpus" \
     -n floor "$bin/bench/read_floor $corpus" \
     -n rg "rg -m1 -i --max-depth 1 --no-ignore --hidden --iglob '*.htm*' '<title>' $corpus" \
     -n rg-j1 "rg -j1 -m1 -i --max-depth 1 --no-ignore --hidden --iglob '*.htm*' '<title>' $corpus" \
@@ -62,11 +72,12 @@ for corpus in "$corpora"/*/; do
   awk -F, -v name="$name" '
     NR > 1 { median[$1] = $4 }
     END {
-      printf "%-18s %9.1fms %9.1fms %9.1fms %9.1fms %9.1fms %9.2f %9.2f %9.2f %9.2f\n", name,
-        median["driver"] * 1000, median["floor"] * 1000, median["rg"] * 1000,
-        median["rg-j1"] * 1000, median["grep"] * 1000,
-        median["driver"] / median["floor"], median["driver"] / median["rg"],
-        median["driver"] / median["rg-j1"], median["driver"] / median["grep"]
+      printf "%-18s %9.1fms %9.1fms %9.1fms %9.1fms %9.1fms %9.1fms %9.2f %9.2f %9.2f %9.2f %9.2f\n",
+        name, median["driver"] * 1000, median["driver-j1"] * 1000, median["floor"] * 1000,
+        median["rg"] * 1000, median["rg-j1"] * 1000, median["grep"] * 1000,
+        median["driver"] / median["floor"], median["driver-j1"] / median["floor"],
+        median["driver"] / median["rg"], median["driver"] / median["rg-j1"],
+        median["driver"] / median["grep"]
     }' "$csv"
   rm -f "$csv"
 done

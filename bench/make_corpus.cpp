@@ -1,6 +1,7 @@
 // Writes a deterministic corpus of HTML pages into a folder for the whole-program
-// benchmarks: make_corpus FOLDER COUNT SIZE. Every page has its title in its first
-// kilobyte; the rest is paragraphs of filler up to SIZE bytes. The same arguments always
+// benchmarks: make_corpus FOLDER COUNT SIZE [UNTITLED]. Every page has its title in its
+// first kilobyte, except UNTITLED pages spread over the corpus, which have none and so are
+// read whole; the rest is paragraphs of filler up to SIZE bytes. The same arguments always
 // give the same bytes.
 #include <charconv>
 #include <cstdio>
@@ -17,14 +18,16 @@ bool ParseCount(std::string_view text, std::size_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-std::string Page(std::size_t index, std::size_t size, std::mt19937_64& random) {
+std::string Page(std::size_t index, std::size_t size, bool titled, std::mt19937_64& random) {
   static constexpr std::string_view kWords[] = {
-      "lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit",
-      "sed",   "do",    "Title", "TITLE", "<b>", "</b>", "&amp;", "caf\xC3\xA9"};
+      "lorem", "ipsum", "dolor", "sit",   "amet", "consectetur", "adipiscing", "elit",
+      "sed",   "do",    "Title", "TITLE", "<b>",  "</b>",        "&amp;",      "caf\xC3\xA9"};
   std::string page =
       "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-      "<meta name=\"viewport\" content=\"width=device-width\">\r\n<title>Corpus Page " +
-      std::to_string(index) + " Of The Benchmark</title>\r\n</head>\r\n<body>\r\n";
+      "<meta name=\"viewport\" content=\"width=device-width\">\r\n" +
+      (titled ? "<title>Corpus Page " + std::to_string(index) + " Of The Benchmark</title>\r\n"
+              : std::string()) +
+      "</head>\r\n<body>\r\n";
   std::uniform_int_distribution<std::size_t> pick(0, std::size(kWords) - 1);
   while (page.size() < size) {
     page += "<p>";
@@ -43,8 +46,10 @@ std::string Page(std::size_t index, std::size_t size, std::mt19937_64& random) {
 int main(int argc, char** argv) {
   std::size_t count = 0;
   std::size_t size = 0;
-  if (argc != 4 || !ParseCount(argv[2], count) || !ParseCount(argv[3], size)) {
-    std::fputs("usage: make_corpus FOLDER COUNT SIZE\n", stderr);
+  std::size_t untitled = 0;
+  if ((argc != 4 && argc != 5) || !ParseCount(argv[2], count) || !ParseCount(argv[3], size) ||
+      (argc == 5 && (!ParseCount(argv[4], untitled) || untitled > count))) {
+    std::fputs("usage: make_corpus FOLDER COUNT SIZE [UNTITLED]\n", stderr);
     return 64;
   }
   const std::filesystem::path folder = argv[1];
@@ -53,8 +58,11 @@ int main(int argc, char** argv) {
   for (std::size_t index = 0; index < count; ++index) {
     char name[32];
     std::snprintf(name, sizeof name, "page%06zu.html", index);
-    const std::string page = Page(index, size, random);
-    std::ofstream(folder / name, std::ios::binary).write(page.data(), static_cast<std::streamsize>(page.size()));
+    // Page i is untitled when the count of untitled pages up to it grows there.
+    const bool titled = (index + 1) * untitled / count == index * untitled / count;
+    const std::string page = Page(index, size, titled, random);
+    std::ofstream(folder / name, std::ios::binary)
+        .write(page.data(), static_cast<std::streamsize>(page.size()));
   }
   return 0;
 }

@@ -57,7 +57,7 @@ inline constexpr const char* kUsage =
     "Reading:\n"
     "  -j, --threads N      read with N threads (1 to 256); 1 reads one file after\n"
     "                       another; the default is the smaller of the processor's\n"
-    "                       threads and 4\n"
+    "                       threads and 8\n"
     "\n"
     "Other:\n"
     "  -h, --help           show this help and exit\n"

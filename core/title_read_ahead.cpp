@@ -73,6 +73,7 @@ std::optional<Text> TitleReadAhead::Next() {
 }
 
 void TitleReadAhead::Work() {
+  file_system_.StartReaderThread();
   TStringList lines;
   Text path;
   for (;;) {
@@ -100,7 +101,10 @@ void TitleReadAhead::Work() {
 }
 
 unsigned DefaultReadThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  // Measured over pages in the page cache: eight threads read 10,000 pages of 8 KB about
+  // three times as fast as one, and more gain nothing, the system calls then waiting on
+  // each other in the kernel.
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
 }  // namespace htmltitles

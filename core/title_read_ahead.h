@@ -41,7 +41,9 @@ class TitleReadAhead {
 
  private:
   // One file's outcome. ready is set, with release order, once title and error are written.
-  struct Outcome {
+  // Each on a cache line of its own, so that workers writing neighbours do not slow each
+  // other down.
+  struct alignas(64) Outcome {
     std::atomic<bool> ready{false};
     std::optional<Text> title;
     std::exception_ptr error;
@@ -58,9 +60,9 @@ class TitleReadAhead {
   // claim files in order and may run at most size files ahead of the caller.
   const std::size_t size_;
   const std::unique_ptr<Outcome[]> in_flight_;
-  std::atomic<std::size_t> claimed_{0};
-  std::atomic<std::size_t> taken_{0};
-  std::atomic<bool> stopping_{false};
+  alignas(64) std::atomic<std::size_t> claimed_{0};
+  alignas(64) std::atomic<std::size_t> taken_{0};
+  alignas(64) std::atomic<bool> stopping_{false};
   std::vector<std::jthread> workers_;
 };
 

@@ -75,6 +75,11 @@ class FileSystem {
   // does not fit 256 bytes.
   virtual Text ErrorMessage(int error) = 0;
 
+  // Called by each worker thread that opens files for a run, before its first open: a
+  // chance to give the thread what lets it open and close files without waiting on the
+  // others. Nothing by default.
+  virtual void StartReaderThread() {}
+
   // One of the system's fixed texts, kept in UTF-8, in the charset of its error messages.
   virtual Text FixedText(std::string_view utf8) { return Text(utf8); }
 };

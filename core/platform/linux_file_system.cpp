@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +231,15 @@ Text LinuxFileSystem::ErrorMessage(int error) {
   const char* message = strerror_r(error, buffer, sizeof buffer);
   const std::size_t length = std::strlen(message);
   return length < sizeof buffer ? Text(message, length) : Text();
+}
+
+void LinuxFileSystem::StartReaderThread() {
+#if !defined(__SANITIZE_THREAD__)
+  // A copy of the process's table, the listed directory's descriptor included. Should it
+  // fail, the thread shares the table and is only slower. ThreadSanitizer takes a
+  // descriptor number for one file process-wide, so there the threads keep sharing.
+  unshare(CLONE_FILES);
+#endif
 }
 
 Text LinuxFileSystem::FixedText(std::string_view utf8) {

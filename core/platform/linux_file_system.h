@@ -25,6 +25,9 @@ class LinuxFileSystem final : public FileSystem {
   Text FullPathName(const Text& path) override;
   Text ErrorMessage(int error) override;
   Text FixedText(std::string_view utf8) override;
+  // Gives the thread a descriptor table of its own: threads that share one take the same
+  // lock for every open and close.
+  void StartReaderThread() override;
 
   // The directory of the latest listing, held open until the next one: its files open
   // relative to it, whatever the length of its path, and those the listing reported as
