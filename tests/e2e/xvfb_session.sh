@@ -31,6 +31,11 @@ root_supports() {
   done
 }
 
+# True when the root window's _NET_NUMBER_OF_DESKTOPS holds a number.
+desktop_count_known() {
+  [[ $(xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null) =~ \ =\ [0-9]+$ ]]
+}
+
 # True when the root window's _NET_NUMBER_OF_DESKTOPS is the given number.
 desktop_count_is() {
   [[ $(xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null) == *" = $1" ]]
@@ -42,11 +47,6 @@ while_openbox_runs() {
 }
 openbox_ended_or() {
   ! kill -0 "$OPENBOX_PID" 2>/dev/null || "$@"
-}
-
-# True when the root window's _NET_NUMBER_OF_DESKTOPS holds a number.
-desktop_count_known() {
-  [[ $(xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null) =~ \ =\ [0-9]+$ ]]
 }
 
 # openbox sets _NET_SUPPORTING_WM_CHECK early, before it has taken its key bindings and
@@ -97,7 +97,8 @@ xvfb_session_start() {
   OPENBOX_PID=$!
   if ! wait_for_openbox; then
     xvfb_session_stop
-    echo "openbox did not get ready on $DISPLAY: it ended, or took over $SESSION_TIME_LIMIT s" >&2
+    echo "openbox did not get ready on $DISPLAY: it ended or took over" \
+      "$SESSION_TIME_LIMIT s" >&2
     return 1
   fi
   trap xvfb_session_stop EXIT
