@@ -83,7 +83,7 @@ done
 app_pid=$(<"$work/pid")
 window=$(wait_for_window "$app_pid") || fail "no window"
 
-xdotool windowactivate --sync "$window"
+activate_window "$window" || fail "openbox does not manage and activate the window"
 xdotool type --delay 5 "$work/pages"
 xdotool key Tab
 before=$(reads)

@@ -104,10 +104,15 @@ expect_exit() {
   expect_equal "exit status" "$exit_status" "$1"
 }
 
+# Makes the window the one that takes the keys; Alt+F4 acts on it only then.
+activate() {
+  activate_window "$window" || fail "openbox does not manage and activate the window"
+}
+
 # Closes the window the way the window manager does for its close button, its menu and
 # Alt+F4: openbox sends the window WM_DELETE_WINDOW.
 close_with_alt_f4() {
-  xdotool windowactivate --sync "$window"
+  activate
   xdotool key --clearmodifiers alt+F4
 }
 
@@ -152,7 +157,7 @@ case $case_name in
     # The error box runs a loop of its own; the signal ends both, the box's and the program's.
     start_session
     start "$program"
-    xdotool windowactivate --sync "$window"
+    activate
     xdotool type --delay 5 "$work/no such directory"
     xdotool key Tab Return
     box=
