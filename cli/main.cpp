@@ -72,8 +72,9 @@ int Run(std::span<const char* const> arguments) {
   MonotonicClockCounter counter;
   ParseTiming timing(counter, window, format_settings);
   try {
-    RunParseCommand(window, file_system, timing,
-                    command_line.threads != 0 ? command_line.threads : DefaultReadThreads());
+    RunParseCommand(
+        window, file_system, timing,
+        command_line.threads != 0 ? FixedReadThreads(command_line.threads) : DefaultReadThreads());
     window.Flush();
   } catch (const OutputError& error) {
     if (error.Closed()) {

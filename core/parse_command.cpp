@@ -1,5 +1,6 @@
 #include "parse_command.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "file_listing.h"
@@ -13,8 +14,8 @@ namespace {
 // Appends the title of every listed file, in listing order. False when the window abandoned
 // the run before its last file.
 bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& names,
-                  FileSystem& file_system, unsigned threads) {
-  if (threads > 1 && names.Count() > 1) {
+                  FileSystem& file_system, ReadThreads threads) {
+  if (std::max(threads.first, threads.most) > 1 && names.Count() > 1) {
     TitleReadAhead read_ahead(prefix, names, file_system, threads);
     for (std::size_t index = 0; index < names.Count(); ++index) {
       if (window.RunAbandoned()) {
@@ -43,7 +44,7 @@ bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& na
 }  // namespace
 
 void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
-                     unsigned threads) {
+                     ReadThreads threads) {
   timing.StartPoint();
   {
     TStringList file_names;

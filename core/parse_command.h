@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "text.h"
+#include "title_read_ahead.h"
 
 namespace htmltitles {
 
@@ -59,6 +60,6 @@ inline constexpr std::string_view kListingErrorMessage = "An error occurred (Bui
 // takes the titles in listing order, with the same outcome; with one, the files are read one
 // after another on the caller's thread and no thread is started.
 void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
-                     unsigned threads = 1);
+                     ReadThreads threads = FixedReadThreads(1));
 
 }  // namespace htmltitles

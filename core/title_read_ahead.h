@@ -1,10 +1,11 @@
-// Reads the files of one run on a few worker threads, ahead of the caller, and hands their
+// Reads the files of one run on worker threads, ahead of the caller, and hands their
 // outcomes back strictly in listing order: a title, no title, or the exception that reading
 // the file raised. Holds a fixed number of files in flight, each keeping no more than its
 // title. Knows nothing of windows; the caller takes the outcomes and shows them.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -18,17 +19,35 @@
 
 namespace htmltitles {
 
+// How many threads read: first at the start, and up to most while the files come slowly,
+// as from a disk: a thread that waits for the disk leaves its processor idle.
+struct ReadThreads {
+  unsigned first = 1;
+  unsigned most = 1;
+};
+
+// Exactly count threads.
+constexpr ReadThreads FixedReadThreads(unsigned count) {
+  return {count, count};
+}
+
+// What a run uses unless told otherwise: as many as help over files in memory, more while
+// the files come from the disk.
+ReadThreads DefaultReadThreads();
+
 class TitleReadAhead {
  public:
-  // Files in flight per worker: enough that a worker rarely waits for the caller, few enough
-  // that memory stays small.
+  // Files in flight per worker at the start: enough that a worker rarely waits for the
+  // caller, few enough that memory stays small.
   static constexpr std::size_t kFilesPerWorker = 16;
+  // A file that takes longer than this to read came from the disk, not from memory.
+  static constexpr auto kSlowFile = std::chrono::microseconds(200);
 
-  // Starts threads workers over the files prefix + name, in the order of names. The file
-  // system is used from every worker at once. prefix, names and the file system must outlive
-  // the object.
+  // Starts the workers over the files prefix + name, in the order of names. The file system
+  // is used from every worker at once. prefix, names and the file system must outlive the
+  // object.
   TitleReadAhead(const Text& prefix, const TStringList& names, FileSystem& file_system,
-                 unsigned threads);
+                 ReadThreads threads);
   // Stops the workers and waits for them, also when not every outcome was taken: no thread
   // outlives the object.
   ~TitleReadAhead();
@@ -38,6 +57,9 @@ class TitleReadAhead {
   // The outcome of the next file, waiting for it: its title, or nothing; rethrows what
   // reading that file threw. Call it once for each name, in order.
   std::optional<Text> Next();
+
+  // The workers started so far.
+  std::size_t Workers() const { return workers_.size(); }
 
  private:
   // One file's outcome. ready is set, with release order, once title and error are written.
@@ -51,10 +73,13 @@ class TitleReadAhead {
 
   void Work();
   void Stop();
+  // One more worker, when files came slowly since the last one was added.
+  void GrowIfSlow();
 
   const Text& prefix_;
   const TStringList& names_;
   FileSystem& file_system_;
+  const unsigned most_workers_;
 
   // A ring of outcomes: slot i % size for file i, for the files from taken_ on. Workers
   // claim files in order and may run at most size files ahead of the caller.
@@ -62,11 +87,10 @@ class TitleReadAhead {
   const std::unique_ptr<Outcome[]> in_flight_;
   alignas(64) std::atomic<std::size_t> claimed_{0};
   alignas(64) std::atomic<std::size_t> taken_{0};
-  alignas(64) std::atomic<bool> stopping_{false};
+  alignas(64) std::atomic<std::size_t> slow_files_{0};
+  std::atomic<bool> stopping_{false};
+  // Only the caller's thread changes it.
   std::vector<std::jthread> workers_;
 };
-
-// The number of worker threads a run uses unless told otherwise.
-unsigned DefaultReadThreads();
 
 }  // namespace htmltitles

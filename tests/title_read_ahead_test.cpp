@@ -70,7 +70,7 @@ Shown RunWith(const Text& directory, FileSystem& file_system, unsigned threads) 
   ShowingWindow window(directory);
   EndPoint timing;
   try {
-    RunParseCommand(window, file_system, timing, threads);
+    RunParseCommand(window, file_system, timing, FixedReadThreads(threads));
   } catch (const Exception& error) {
     window.shown.exception = std::string(error.ClassName()) + ": " + error.Message();
   }
@@ -220,7 +220,7 @@ TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
       most_opened = std::max(most_opened, opened() - taken);
     };
     EndPoint timing;
-    RunParseCommand(window, files, timing, threads);
+    RunParseCommand(window, files, timing, FixedReadThreads(threads));
     EXPECT_TRUE(timing.reached);
     EXPECT_TRUE(filled) << "the workers did not read ahead while the window waited";
     EXPECT_LE(most_opened, in_flight);
@@ -252,11 +252,45 @@ TEST(ReadAhead, NoThreadOutlivesTheRun) {
   ShowingWindow window("/d");
   window.on_title = [] { throw std::runtime_error("quit"); };
   EndPoint timing;
-  EXPECT_THROW(RunParseCommand(window, files, timing, 8), std::runtime_error);
+  EXPECT_THROW(RunParseCommand(window, files, timing, FixedReadThreads(8)), std::runtime_error);
   EXPECT_EQ(window.shown.titles.size(), 1u);
   EXPECT_FALSE(timing.reached);
   EXPECT_EQ(ThreadsOfProcess(), before);
   EXPECT_EQ(files.open_files, 0);
+}
+
+// Files that come slowly, as from a disk, bring more workers, up to the most allowed; the
+// outcome stays that of reading in order.
+TEST(ReadAhead, SlowFilesBringMoreWorkers) {
+  FakeFileSystem files;
+  Fill(files, {"many pages", 120, {}, 60, {}});
+  files.open_delay = 2 * TitleReadAhead::kSlowFile;
+  TStringList names;
+  for (const FakeEntry& entry : files.directories["/d/"]) {
+    if (entry.name != ".") {
+      names.Add(entry.name);
+    }
+  }
+  const Text prefix = "/d/";
+  TitleReadAhead read_ahead(prefix, names, files, {2, 6});
+  std::vector<std::string> titles;
+  std::string error;
+  try {
+    for (std::size_t i = 0; i < names.Count(); ++i) {
+      if (const std::optional<Text> title = read_ahead.Next()) {
+        titles.push_back(*title);
+      }
+    }
+  } catch (const Exception& failure) {
+    error = failure.Message();
+  }
+  EXPECT_GT(read_ahead.Workers(), 2u);
+  EXPECT_LE(read_ahead.Workers(), 6u);
+  FakeFileSystem sequential_files;
+  Fill(sequential_files, {"many pages", 120, {}, 60, {}});
+  const Shown sequential = RunWith("/d", sequential_files, 1);
+  EXPECT_EQ(titles, sequential.titles);
+  EXPECT_EQ("EReadError: " + error, sequential.exception);
 }
 
 TEST(ReadAhead, FailedListingStartsNoReading) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace htmltitles::test {
 namespace {
@@ -88,6 +89,7 @@ std::unique_ptr<DirectorySearch> FakeFileSystem::OpenSearch(const Text& director
 }
 
 std::unique_ptr<OpenedFile> FakeFileSystem::OpenFile(const Text& path, int& error) {
+  std::this_thread::sleep_for(open_delay);
   {
     const std::lock_guard lock(mutex);
     opened.push_back(path);

@@ -4,6 +4,7 @@
 // from LinuxFileSystem on a TempDir instead.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -51,6 +52,8 @@ class FakeFileSystem final : public FileSystem {
   int file_error = 2;
 
   std::string current_directory = "/home/user";
+  // How long each OpenFile takes, as on a slow disk.
+  std::chrono::microseconds open_delay{0};
   std::map<int, std::string> messages{{2, "The system cannot find the file specified.\r\n"}};
 
   // What the code under test asked for. Files may be opened from several threads at once;
