@@ -16,6 +16,7 @@
 
 #include "app/Unit1.h"
 #include "core/parse_command.h"
+#include "core/title_read_ahead.h"
 #include "core/platform/linux_file_system.h"
 
 namespace htmltitles {
@@ -195,7 +196,7 @@ void BM_CoreRun(benchmark::State& state) {
   LinuxFileSystem file_system;
   ParseTimingPoints timing;
   for (auto _ : state) {
-    RunParseCommand(window, file_system, timing);
+    RunParseCommand(window, file_system, timing, DefaultReadThreads());
   }
 }
 BENCHMARK(BM_CoreRun)->Unit(benchmark::kMillisecond)->MinTime(2);
