@@ -26,14 +26,13 @@ bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& na
     }
     return true;
   }
-  TStringList lines;
   Text path;
   for (const Text& name : names) {
     if (window.RunAbandoned()) {
       return false;
     }
     path.assign(prefix).append(name);
-    if (const std::optional<Text> title = ExtractTitle(path, lines, file_system)) {
+    if (const std::optional<Text> title = ExtractTitle(path, file_system)) {
       window.AppendFileTitle(name, *title);
     }
   }

@@ -73,7 +73,6 @@ std::optional<Text> TitleReadAhead::Next() {
 }
 
 void TitleReadAhead::Work() {
-  TStringList lines;
   Text path;
   for (;;) {
     const std::size_t index = claimed_.fetch_add(1, std::memory_order_relaxed);
@@ -90,7 +89,7 @@ void TitleReadAhead::Work() {
     Outcome& slot = in_flight_[index % size_];
     try {
       path.assign(prefix_).append(names_[index]);
-      slot.title = ExtractTitle(path, lines, file_system_);
+      slot.title = ExtractTitle(path, file_system_);
     } catch (...) {
       slot.error = std::current_exception();
     }

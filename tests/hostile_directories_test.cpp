@@ -34,7 +34,7 @@
 #include "core/parse_command.h"
 #include "core/platform/linux_file_system.h"
 #include "core/string_list.h"
-#include "core/title_extraction.h"
+#include "core/title_by_lines.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
