@@ -20,9 +20,6 @@
 #include "core/title_read_ahead.h"
 
 namespace htmltitles {
-
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // Memo wraps at words, and anywhere while it holds a title with a long run that offers no

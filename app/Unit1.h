@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "app/form_layout.h"
-#include "app/form_reference.h"
 #include "app/locale_text_codec.h"
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
@@ -29,11 +28,6 @@ namespace htmltitles {
 class EnterPushButton;
 class ExactCopyPlainTextEdit;
 class SelectOnEntryEdit;
-class TForm1;
-
-// The program's main window, while one exists: set before its construction runs, cleared
-// when that fails and when the window is destroyed.
-extern TForm1* Form1;
 
 class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   Q_OBJECT
@@ -95,8 +89,6 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   QTextCursor& titlesEdit();
   void endTitlesEdit();
 
-  // First of the members, so Form1 refers to the window before the rest is built.
-  const FormReference<TForm1> form1_reference_{Form1, this};
   const LocaleTextCodec codec_;
   LinuxFileSystem file_system_;
   MonotonicClockCounter counter_;
