@@ -43,7 +43,7 @@ bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& na
 
 void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                      unsigned threads) {
-  timing.StartPoint();
+  timing.StartParseTiming();
   {
     TStringList file_names;
     const Text prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
@@ -59,7 +59,7 @@ void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPo
       window.ShowListingError(kListingErrorMessage, listing_error);
     }
   }
-  timing.NormalEndPoint();
+  timing.ShowParseTime();
 }
 
 }  // namespace htmltitles
