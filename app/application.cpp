@@ -1,6 +1,6 @@
 // htmltitles: the desktop window over the title collection. The start follows a fixed order:
-// the floating-point settings, the regional settings, Qt, the application title, the window,
-// the loop; the shutdown takes the window down before everything else.
+// the regional settings, Qt, the application title, the window, the loop; the shutdown takes the
+// window down before everything else.
 #include <exception>
 #include <memory>
 #include <optional>
@@ -8,7 +8,6 @@
 #include "app/Unit1.h"
 #include "app/application_title.h"
 #include "app/display_check.h"
-#include "app/floating_point_settings.h"
 #include "app/locale_change_filter.h"
 #include "app/program_application.h"
 #include "app/program_icon.h"
@@ -19,7 +18,6 @@
 
 int main(int argc, char** argv) {
   using namespace htmltitles;
-  SetFloatingPointSettings();
 
   // The number settings come from the environment before any window exists.
   LocaleFormatSettings format_settings;
