@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 #include "core/parse_command.h"
 #include "core/platform/linux_file_system.h"
 

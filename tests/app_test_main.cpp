@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "app/application_title.h"
+#include "app/program/application_title.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -1,5 +1,5 @@
 // The application title formed from the executable's path.
-#include "app/application_title.h"
+#include "app/program/application_title.h"
 
 #include <gtest/gtest.h>
 

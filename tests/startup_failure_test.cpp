@@ -1,5 +1,5 @@
 // The report of a start that failed once Qt is up, when the main window cannot be made.
-#include "app/startup_failure.h"
+#include "app/program/startup_failure.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "app/locale_text_codec.h"
-#include "app/message_box.h"
+#include "app/window/locale_text_codec.h"
+#include "app/window/message_box.h"
 #include "core/exception_text.h"
 
 namespace htmltitles {

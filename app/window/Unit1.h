@@ -13,8 +13,8 @@
 #include <QWidget>
 #include <string_view>
 
-#include "app/form_layout.h"
-#include "app/locale_text_codec.h"
+#include "app/window/form_layout.h"
+#include "app/window/locale_text_codec.h"
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
@@ -33,9 +33,14 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   Q_OBJECT
 
  public:
+  // Asked before each file of a run: true abandons the run there.
+  using AbandonCheck = bool (*)();
+
   // The settings are the process's regional settings, read before the window exists and
-  // refreshed while it lives; the window only reads them.
-  explicit TForm1(const LocaleFormatSettings& settings, QWidget* parent = nullptr);
+  // refreshed while it lives; the window only reads them. The program passes as
+  // abandon_check whether it has been told to end; without one, no run is abandoned.
+  explicit TForm1(const LocaleFormatSettings& settings, AbandonCheck abandon_check = nullptr,
+                  QWidget* parent = nullptr);
 
   // One run of the parse command; Button's click handler.
   void ButtonClick();
@@ -45,7 +50,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   void ClearTitles() override;
   void AppendTitle(std::string_view title) override;
   void ShowErrorBox(std::string_view message) override;
-  // Once the program is told to end (TerminationRequested), so that the loop can quit.
+  // What the abandon check says, so that a program told to end gets to quit its loop.
   bool RunAbandoned() override;
   // TimeCaption: Label3, which keeps its left edge and takes the width of its caption.
   void SetTimeCaption(std::string_view caption) override;
@@ -89,6 +94,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   QTextCursor& titlesEdit();
   void endTitlesEdit();
 
+  const AbandonCheck abandon_check_;
   const LocaleTextCodec codec_;
   LinuxFileSystem file_system_;
   MonotonicClockCounter counter_;

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <optional>
 
-#include "app/locale_text_codec.h"
-#include "app/message_box.h"
+#include "app/window/locale_text_codec.h"
+#include "app/window/message_box.h"
 #include "core/exception_text.h"
 
 namespace htmltitles {
