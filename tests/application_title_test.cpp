@@ -46,7 +46,7 @@ TEST(ApplicationTitle, NameAfterTheLastSlashCutAtItsFirstDotLowerCasedAfterTheFi
 }
 
 TEST(ExecutablePath, IsTheRunningProgram) {
-  EXPECT_TRUE(ExecutablePath("ignored").endsWith("/app_test"));
+  EXPECT_TRUE(ExecutablePath("ignored").endsWith("/application_title_test"));
 }
 
 }  // namespace

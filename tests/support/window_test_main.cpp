@@ -1,5 +1,5 @@
-// The window tests share one QApplication on Qt's offscreen platform, made after Google Test
-// has taken its flags; listing the tests needs no application at all.
+// The main of each window test program: one QApplication on Qt's offscreen platform, made
+// after Google Test has taken its flags; listing the tests needs no application at all.
 #include <gtest/gtest.h>
 
 #include <QApplication>
