@@ -29,9 +29,9 @@ for tool in hyperfine rg grep; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install hyperfine ripgrep)" >&2; exit 1; }
 done
 
-cmake --preset release -DHTMLTITLES_BUILD_TESTS=OFF -DHTMLTITLES_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build --preset release -j "$(nproc)" --target htmltitles-cli read_floor make_corpus >/dev/null
-bin=build/release
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)" --target htmltitles-cli read_floor make_corpus >/dev/null
+bin=build/bench
 
 make_corpus() {  # name count size [untitled]
   [ -d "$corpora/$1" ] || "$bin/bench/make_corpus" "$corpora/$1" "$2" "$3" ${4:+"$4"}

@@ -10,7 +10,7 @@
 #include "core/file_listing.h"
 #include "core/string_list.h"
 #include "core/text_operations.h"
-#include "core/title_extraction.h"
+#include "core/title_by_lines.h"
 #include "core/title_scanner.h"
 
 namespace htmltitles {

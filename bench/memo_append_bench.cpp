@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 #include "core/parse_command.h"
 #include "core/title_read_ahead.h"
 #include "core/platform/linux_file_system.h"
@@ -51,72 +51,85 @@ void AppendInOneRun(TForm1& form, const std::vector<std::string>& titles) {
   }
 }
 
-void BM_AppendTitleInRun(benchmark::State& state) {
+// The appends to Memo, each benchmark run once per argument.
+struct AppendBenchmark {
+  const char* name;
+  // Through a run's edit block as the window appends, or QPlainTextEdit::appendPlainText
+  // line by line.
+  bool in_run = false;
+  // Whether closing the edit block, the layout and the repaint after the run are timed.
+  bool repaint_timed = false;
+  // One title of the argument's length that offers no place to break the line, or the
+  // argument's number of sample titles.
+  bool one_unbreakable_title = false;
+  std::vector<std::int64_t> arguments;
+  // One iteration each: the slow ones take seconds.
+  bool once = false;
+};
+
+const AppendBenchmark kAppendBenchmarks[] = {
+    // What the time label measures.
+    {.name = "BM_AppendTitleInRun", .in_run = true, .arguments = {10'000, 100'000}},
+    {.name = "BM_AppendTitleWithRepaint",
+     .in_run = true,
+     .repaint_timed = true,
+     .arguments = {10'000, 100'000}},
+    // The baseline.
+    {.name = "BM_AppendPlainTextWithRepaint",
+     .repaint_timed = true,
+     .arguments = {10'000, 100'000},
+     .once = true},
+    // The time should grow with the title's length, not its square.
+    {.name = "BM_AppendUnbreakableTitleWithRepaint",
+     .in_run = true,
+     .repaint_timed = true,
+     .one_unbreakable_title = true,
+     .arguments = {100'000, 1'000'000, 10'000'000},
+     .once = true},
+};
+
+void RunAppendBenchmark(benchmark::State& state, const AppendBenchmark& bench) {
   BenchWindow window;
-  const std::vector<std::string> titles = Titles(state.range(0));
+  const std::vector<std::string> titles =
+      bench.one_unbreakable_title
+          ? std::vector<std::string>{std::string(static_cast<std::size_t>(state.range(0)), 'b')}
+          : Titles(state.range(0));
   for (auto _ : state) {
-    {
+    if (bench.in_run) {
       TForm1::TitlesEditScope run(window.form);
       AppendInOneRun(window.form, titles);
-      state.PauseTiming();
+      if (!bench.repaint_timed) {
+        state.PauseTiming();
+      }
+    } else {
+      window.memo().clear();
+      for (const std::string& title : titles) {
+        window.memo().appendPlainText(QString::fromStdString(title));
+      }
     }
     QCoreApplication::processEvents();
-    state.ResumeTiming();
+    if (!bench.repaint_timed) {
+      state.ResumeTiming();
+    }
+  }
+  if (bench.one_unbreakable_title) {
+    state.SetBytesProcessed(state.iterations() * state.range(0));
   }
 }
-BENCHMARK(BM_AppendTitleInRun)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-void BM_AppendTitleWithRepaint(benchmark::State& state) {
-  BenchWindow window;
-  const std::vector<std::string> titles = Titles(state.range(0));
-  for (auto _ : state) {
-    {
-      TForm1::TitlesEditScope run(window.form);
-      AppendInOneRun(window.form, titles);
+void RegisterAppendBenchmarks() {
+  for (const AppendBenchmark& bench : kAppendBenchmarks) {
+    benchmark::internal::Benchmark* registered =
+        benchmark::RegisterBenchmark(bench.name, RunAppendBenchmark, bench);
+    for (const std::int64_t argument : bench.arguments) {
+      registered->Arg(argument);
     }
-    QCoreApplication::processEvents();
+    registered->Unit(benchmark::kMillisecond);
+    if (bench.once) {
+      registered->Iterations(1);
+    }
   }
 }
-BENCHMARK(BM_AppendTitleWithRepaint)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-
-void BM_AppendPlainTextWithRepaint(benchmark::State& state) {
-  BenchWindow window;
-  const std::vector<std::string> titles = Titles(state.range(0));
-  for (auto _ : state) {
-    window.memo().clear();
-    for (const std::string& title : titles) {
-      window.memo().appendPlainText(QString::fromStdString(title));
-    }
-    QCoreApplication::processEvents();
-  }
-}
-BENCHMARK(BM_AppendPlainTextWithRepaint)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-
-// One title of the given length without a place to break the line, through a run's edit
-// block, its layout and the repaint: the time should grow with the length, not its square.
-void BM_AppendUnbreakableTitleWithRepaint(benchmark::State& state) {
-  BenchWindow window;
-  const std::vector<std::string> titles = {
-      std::string(static_cast<std::size_t>(state.range(0)), 'b')};
-  for (auto _ : state) {
-    {
-      TForm1::TitlesEditScope run(window.form);
-      AppendInOneRun(window.form, titles);
-    }
-    QCoreApplication::processEvents();
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_AppendUnbreakableTitleWithRepaint)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Arg(10'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
 
 // A whole run over the folder in HTMLTITLES_BENCH_FOLDER (for example 10,000 pages from
 // make_corpus), once through the window's click handler and once through the core alone
@@ -210,6 +223,7 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication application(qt_argc, qt_argv);
+  htmltitles::RegisterAppendBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

@@ -4,13 +4,11 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <new>
 #include <span>
 
 #include "cli/command_line.h"
 #include "cli/terminal_window.h"
 #include "core/exception_text.h"
-#include "core/exceptions.h"
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
@@ -82,12 +80,8 @@ int Run(std::span<const char* const> arguments) {
     }
     std::fprintf(stderr, "htmltitles-cli: %s\n", error.what());
     return kOutputFailed;
-  } catch (const Exception& error) {
-    return ReportRunError(window, error.Message());
-  } catch (const std::bad_alloc&) {
-    return ReportRunError(window, EOutOfMemory().Message());
-  } catch (const std::exception& error) {
-    return ReportRunError(window, error.what());
+  } catch (const std::exception&) {
+    return ReportRunError(window, DescribeException(std::current_exception()).message);
   }
   return window.ListingFailed() ? kListingFailed : kDone;
 }

@@ -1,11 +1,24 @@
-// How an error's message is worded for the user once it has ended a run.
+// How an exception that ends a run or the start is worded for the user: the class name and
+// the message of the exception, the message with its closing period. Shows nothing itself;
+// the window and the driver put the words in a box or on standard error.
 #pragma once
 
+#include <exception>
 #include <string_view>
 
 #include "text.h"
 
 namespace htmltitles {
+
+struct ExceptionText {
+  Text class_name;
+  Text message;
+};
+
+// What error holds. The program's exceptions give their ClassName() and Message(),
+// std::bad_alloc gives EOutOfMemory's, any other std::exception its C++ type name and what(),
+// anything else its type name and no message.
+ExceptionText DescribeException(const std::exception_ptr& error);
 
 // The message with a "." appended when its last byte sorts after "."; a message that
 // already ends in "." (or a lower byte, such as a space) stays as it is.

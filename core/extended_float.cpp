@@ -1,7 +1,6 @@
 #include "extended_float.h"
 
 #include <bit>
-#include <cstring>
 
 namespace htmltitles {
 namespace {
@@ -58,40 +57,5 @@ Extended80 DivideExtended(std::int64_t dividend, std::int64_t divisor) {
   }
   return {quotient, static_cast<std::uint16_t>(sign | (kExponentBias + exponent))};
 }
-
-#ifdef HTMLTITLES_NATIVE_EXTENDED
-
-// The x87 layout on a little-endian target: the significand in bytes 0 to 7, sign and
-// exponent in bytes 8 and 9.
-Extended80 ExtendedFromLongDouble(long double value) {
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &value, sizeof bytes);
-  Extended80 result;
-  std::memcpy(&result.significand, bytes, 8);
-  std::memcpy(&result.sign_exponent, bytes + 8, 2);
-  return result;
-}
-
-long double LongDoubleFromExtended(const Extended80& value) {
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &value.significand, 8);
-  std::memcpy(bytes + 8, &value.sign_exponent, 2);
-  long double result;
-  std::memcpy(&result, bytes, sizeof bytes);
-  return result;
-}
-
-Extended80 ElapsedSeconds(std::int64_t ticks, std::int64_t frequency) {
-  return ExtendedFromLongDouble(static_cast<long double>(ticks) /
-                                static_cast<long double>(frequency));
-}
-
-#else
-
-Extended80 ElapsedSeconds(std::int64_t ticks, std::int64_t frequency) {
-  return DivideExtended(ticks, frequency);
-}
-
-#endif
 
 }  // namespace htmltitles

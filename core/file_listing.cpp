@@ -49,7 +49,6 @@ Text DirectoryPartOf(std::string_view path, const PathSyntax& syntax) {
 }
 
 void SplitMaskList(std::string_view text, char separator, TStringList& masks) {
-  TStringList::UpdateGuard update(masks);
   masks.Clear();
   while (!text.empty()) {
     const std::size_t at = text.find(separator);
@@ -166,7 +165,6 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
   if (!search || search->Next(entry, error) != DirectorySearch::Step::kEntry) {
     return false;
   }
-  TStringList::UpdateGuard update(list);
   for (;;) {
     // Only the six attribute bits take part; any higher bits are ignored.
     const std::uint32_t attributes = entry.attributes & kAttrAll;

@@ -27,14 +27,13 @@ bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& na
     }
     return true;
   }
-  TStringList lines;
   Text path;
   for (const Text& name : names) {
     if (window.RunAbandoned()) {
       return false;
     }
     path.assign(prefix).append(name);
-    if (const std::optional<Text> title = ExtractTitle(path, lines, file_system)) {
+    if (const std::optional<Text> title = ExtractTitle(path, file_system)) {
       window.AppendFileTitle(name, *title);
     }
   }
@@ -45,7 +44,7 @@ bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& na
 
 void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                      ReadThreads threads) {
-  timing.StartPoint();
+  timing.StartParseTiming();
   {
     TStringList file_names;
     const Text prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
@@ -61,7 +60,7 @@ void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPo
       window.ShowListingError(kListingErrorMessage, listing_error);
     }
   }
-  timing.NormalEndPoint();
+  timing.ShowParseTime();
 }
 
 }  // namespace htmltitles

@@ -45,8 +45,8 @@ class ParseWindow {
 class ParseTimingPoints {
  public:
   virtual ~ParseTimingPoints() = default;
-  virtual void StartPoint() {}
-  virtual void NormalEndPoint() {}
+  virtual void StartParseTiming() {}
+  virtual void ShowParseTime() {}
 };
 
 inline constexpr std::string_view kHtmlFileMask = "*.htm*";

@@ -27,7 +27,7 @@ void ParseTiming::ShowParseTime() {
   const auto ticks = static_cast<std::int64_t>(static_cast<std::uint64_t>(PerfStopCount) -
                                                static_cast<std::uint64_t>(PerfStartCount));
   caption_.SetTimeCaption(
-      ParseTimeCaption(ElapsedSeconds(ticks, PerfFrequency), settings_.LocaleDecimalSeparator));
+      ParseTimeCaption(DivideExtended(ticks, PerfFrequency), settings_.LocaleDecimalSeparator));
 }
 
 }  // namespace htmltitles

@@ -36,11 +36,8 @@ class ParseTiming final : public ParseTimingPoints {
               const LocaleFormatSettings& settings)
       : counter_(counter), caption_(caption), settings_(settings) {}
 
-  void StartPoint() override { StartParseTiming(); }
-  void NormalEndPoint() override { ShowParseTime(); }
-
-  void StartParseTiming();
-  void ShowParseTime();
+  void StartParseTiming() override;
+  void ShowParseTime() override;
 
   std::int64_t PerfStartCount = 0;
   std::int64_t PerfStopCount = 0;

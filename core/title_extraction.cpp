@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <limits>
-#include <memory>
 #include <new>
 
 #include "exceptions.h"
-#include "text_operations.h"
 #include "title_scanner.h"
 
 namespace htmltitles {
@@ -38,27 +35,6 @@ Text FailureMessage(std::string_view format, const Text& path, int error, FileSy
                        SystemErrorText(error, file_system));
 }
 
-std::unique_ptr<OpenedFile> OpenForReading(const Text& path, FileSystem& file_system) {
-  int error = 0;
-  std::unique_ptr<OpenedFile> file = file_system.OpenFile(path, error);
-  if (!file) {
-    throw EFOpenError(FailureMessage(kOpenFailureFormat, path, error, file_system));
-  }
-  return file;
-}
-
-// Up to count bytes of the file; 0 at its end. A read that fails ends the run as a file that
-// cannot be opened does, rather than passing the file off as one without a title.
-std::size_t ReadSome(OpenedFile& file, char* buffer, std::size_t count, const Text& path,
-                     FileSystem& file_system) {
-  int error = 0;
-  const std::size_t got = file.Read(buffer, count, error);
-  if (got == 0 && error != 0) {
-    throw EReadError(FailureMessage(kReadFailureFormat, path, error, file_system));
-  }
-  return got;
-}
-
 // Most titles stand in a page's first few kilobytes: the first read asks for that much,
 // later ones for whole blocks.
 constexpr std::uint64_t kFirstReadSize = 4 * 1024;
@@ -66,9 +42,8 @@ constexpr std::uint64_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
-std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSystem& file_system) {
+std::optional<Text> ExtractTitle(const Text& path, FileSystem& file_system) {
   const std::unique_ptr<OpenedFile> file = OpenForReading(path, file_system);
-  lines.Clear();
   try {
     std::uint64_t remaining = file->Size();
     const auto block_size =
@@ -94,71 +69,25 @@ std::optional<Text> ExtractTitle(const Text& path, TStringList& lines, FileSyste
   }
 }
 
-std::optional<Text> ExtractTitleByLines(const Text& path, TStringList& lines,
-                                        FileSystem& file_system) {
-  LoadTextLines(lines, path, file_system);
-  return TitleOfLines(lines);
+std::unique_ptr<OpenedFile> OpenForReading(const Text& path, FileSystem& file_system) {
+  int error = 0;
+  std::unique_ptr<OpenedFile> file = file_system.OpenFile(path, error);
+  if (!file) {
+    throw EFOpenError(FailureMessage(kOpenFailureFormat, path, error, file_system));
+  }
+  return file;
 }
 
-std::optional<Text> TitleOfLines(const TStringList& lines) {
-  const std::size_t count = lines.Count();
-  Text low;
-  for (std::size_t index = 0; index < count; ++index) {
-    const Text& line = lines[index];
-    low.resize(line.size());
-    std::transform(line.begin(), line.end(), low.begin(), LowerAsciiByte);
-    const std::int64_t open = PositionOf(kOpeningTag, low);
-    if (open == 0) {
-      continue;
-    }
-    const std::int64_t close = PositionOf(kClosingTag, low);
-    const auto tag_length = static_cast<std::int64_t>(kOpeningTag.size());
-    return TrimBlanks(CopyRange(low, open + tag_length, close - open - tag_length));
+// A read that fails ends the run as a file that cannot be opened does, rather than passing
+// the file off as one without a title.
+std::size_t ReadSome(OpenedFile& file, char* buffer, std::size_t count, const Text& path,
+                     FileSystem& file_system) {
+  int error = 0;
+  const std::size_t got = file.Read(buffer, count, error);
+  if (got == 0 && error != 0) {
+    throw EReadError(FailureMessage(kReadFailureFormat, path, error, file_system));
   }
-  return std::nullopt;
-}
-
-void LoadTextLines(TStringList& lines, const Text& path, FileSystem& file_system) {
-  const std::unique_ptr<OpenedFile> file = OpenForReading(path, file_system);
-  try {
-    const std::uint64_t size = file->Size();
-    if (size > std::numeric_limits<std::size_t>::max()) {
-      throw std::bad_alloc();
-    }
-    const auto text = std::make_unique_for_overwrite<char[]>(size);
-    // A read that stops early keeps what arrived; the rest of the file counts as absent.
-    std::size_t read = 0;
-    while (read < size) {
-      const std::size_t got = ReadSome(*file, text.get() + read, size - read, path, file_system);
-      if (got == 0) {
-        break;
-      }
-      read += got;
-    }
-    SplitTextLines(lines, std::string_view(text.get(), read));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
-  }
-}
-
-void SplitTextLines(TStringList& lines, std::string_view text) {
-  lines.Clear();
-  text = text.substr(0, text.find('\0'));
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t stop = pos;
-    while (stop < text.size() && text[stop] != '\r' && text[stop] != '\n') {
-      ++stop;
-    }
-    lines.Add(text.substr(pos, stop - pos));
-    pos = stop;
-    if (pos < text.size() && text[pos] == '\r') {
-      ++pos;
-    }
-    if (pos < text.size() && text[pos] == '\n') {
-      ++pos;
-    }
-  }
+  return got;
 }
 
 Text SystemErrorText(int error, FileSystem& file_system) {

@@ -102,7 +102,6 @@ std::optional<Text> TitleReadAhead::Next() {
 
 void TitleReadAhead::Work() {
   file_system_.StartReaderThread();
-  TStringList lines;
   Text path;
   for (;;) {
     const std::size_t index = claimed_.fetch_add(1, std::memory_order_relaxed);
@@ -120,7 +119,7 @@ void TitleReadAhead::Work() {
     const auto start = std::chrono::steady_clock::now();
     try {
       path.assign(prefix_).append(names_[index]);
-      slot.title = ExtractTitle(path, lines, file_system_);
+      slot.title = ExtractTitle(path, file_system_);
     } catch (...) {
       slot.error = std::current_exception();
     }

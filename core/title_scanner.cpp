@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "text_operations.h"
-#include "title_extraction.h"
 
 namespace htmltitles {
 namespace {

@@ -1,7 +1,7 @@
 // Finds a file's title in its bytes as they arrive, in pieces of any size, and says as
 // soon as the outcome is settled: once the line that holds the first "<title>" is complete,
-// or at the first NUL. Gives exactly what splitting the whole file into lines and searching
-// them gives, while holding no more of the file than the title itself.
+// or at the first NUL. Gives exactly what the plain steps of title_by_lines.h give, while
+// holding no more of the file than the title itself.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,10 @@
 #include "text.h"
 
 namespace htmltitles {
+
+// The tags the scanner looks for, in any letter case.
+inline constexpr std::string_view kOpeningTag = "<title>";
+inline constexpr std::string_view kClosingTag = "</title>";
 
 class TitleScanner {
  public:

@@ -1,8 +1,8 @@
 // The timing's number path. Input: two 64-bit integers (little-endian), then ten bytes of
 // an extended value (significand, then sign and exponent), then a byte whose bit 0 picks
 // ',' over '.' as the separator; shorter inputs test what they hold.
-// - The software division gives the bits of ElapsedSeconds (the x87 division where there
-//   is one) for every dividend and non-zero divisor.
+// - Where long double is the x87 type, the software division gives the bits of the x87
+//   division for every dividend and non-zero divisor.
 // - FormatGeneralFloat never fails on any ten bytes, and its text is a well-formed "%g"
 //   text; where long double is the x87 type, it is the text that the C library's 18
 //   correctly rounded digits give after the 15-digit rounding with halves up.
@@ -18,6 +18,7 @@
 #include "core/extended_float.h"
 #include "core/general_float_format.h"
 #include "fuzz_check.h"
+#include "tests/support/native_extended.h"
 
 namespace htmltitles::fuzz {
 namespace {
@@ -196,14 +197,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&divisor, data + 8, 8);
     if (divisor != 0) {
       const Extended80 software = DivideExtended(dividend, divisor);
-      const Extended80 elapsed = ElapsedSeconds(dividend, divisor);
-      if (!(software == elapsed)) {
-        std::fprintf(stderr, "%lld / %lld: software %016llX %04X, ElapsedSeconds %016llX %04X\n",
+#ifdef HTMLTITLES_NATIVE_EXTENDED
+      const Extended80 native = test::NativeQuotient(dividend, divisor);
+      if (!(software == native)) {
+        std::fprintf(stderr, "%lld / %lld: software %016llX %04X, x87 %016llX %04X\n",
                      static_cast<long long>(dividend), static_cast<long long>(divisor),
                      static_cast<unsigned long long>(software.significand), software.sign_exponent,
-                     static_cast<unsigned long long>(elapsed.significand), elapsed.sign_exponent);
-        FUZZ_CHECK(software == elapsed);
+                     static_cast<unsigned long long>(native.significand), native.sign_exponent);
+        FUZZ_CHECK(software == native);
       }
+#endif
       CheckText(software, separator);
     }
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/string_list.h"
-#include "core/title_extraction.h"
+#include "core/title_by_lines.h"
 #include "fuzz_check.h"
 
 namespace htmltitles::fuzz {

@@ -18,10 +18,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
 build=build/fuzz
-names=()
-for source in fuzz/*_fuzzer.cpp; do
-  names+=("$(basename "$source" _fuzzer.cpp)")
-done
+mapfile -t names < <(grep -E '^[a-z_]+$' fuzz/targets)
 
 pids=()
 cleanup() {

@@ -15,6 +15,7 @@
 
 #include "core/string_list.h"
 #include "core/tag_search.h"
+#include "core/title_by_lines.h"
 #include "core/title_extraction.h"
 #include "core/title_scanner.h"
 #include "fuzz_check.h"
@@ -143,10 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              NextLineEnd(begin, end, ByteSearch::kPlain));
 
   MemoryFileSystem file_system(text, pieces);
+  ExpectSame("ExtractTitle", ExtractTitle("page.htm", file_system), expected);
   TStringList scratch;
   scratch.Add("left over from the previous file");
-  ExpectSame("ExtractTitle", ExtractTitle("page.htm", scratch, file_system), expected);
-  FUZZ_CHECK(scratch.Empty());
   ExpectSame("ExtractTitleByLines", ExtractTitleByLines("page.htm", scratch, file_system),
              expected);
   return 0;

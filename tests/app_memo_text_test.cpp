@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/one_line_text.h"
-#include "app/unbreakable_run.h"
+#include "app/window/one_line_text.h"
+#include "app/window/unbreakable_run.h"
 #include "support/app_window.h"
 #include "support/temp_dir.h"
 

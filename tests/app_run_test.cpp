@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/exception_box.h"
-#include "app/locale_text_codec.h"
+#include "app/window/exception_box.h"
+#include "app/window/locale_text_codec.h"
 #include "core/exceptions.h"
 #include "support/app_window.h"
 #include "support/compiled_locales.h"

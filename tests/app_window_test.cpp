@@ -14,7 +14,7 @@
 #include <QTextLayout>
 #include <QWindow>
 
-#include "app/form_layout.h"
+#include "app/window/form_layout.h"
 #include "support/app_window.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // The application title formed from the executable's path.
-#include "app/application_title.h"
+#include "app/program/application_title.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(ApplicationTitle, NameAfterTheLastSlashCutAtItsFirstDotLowerCasedAfterTheFi
 }
 
 TEST(ExecutablePath, IsTheRunningProgram) {
-  EXPECT_TRUE(ExecutablePath("ignored").endsWith("/app_test"));
+  EXPECT_TRUE(ExecutablePath("ignored").endsWith("/application_title_test"));
 }
 
 }  // namespace

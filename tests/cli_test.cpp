@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "core/exception_text.h"
 #include "support/compiled_locales.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -529,28 +528,6 @@ TEST(Cli, TitlesThatCannotBeWrittenExitWithSeventyFour) {
   EXPECT_EQ(outcome.status, 74);
   EXPECT_EQ(outcome.err, std::string("htmltitles-cli: cannot write to standard output: ") +
                              std::strerror(ENOSPC) + "\n");
-}
-
-TEST(MessageForDisplay, AppendsAPeriodWhenTheLastByteSortsAfterIt) {
-  struct Case {
-    const char* name;
-    std::string_view message;
-    std::string_view shown;
-  };
-  const Case cases[] = {
-      {"letter", "Is a directory", "Is a directory."},
-      {"slash, the byte right after the period", "path/", "path/."},
-      {"digit", "error 5", "error 5."},
-      {"high byte", "Zu gro\xDF", "Zu gro\xDF."},
-      {"period", "Done.", "Done."},
-      {"dash, the byte right before the period", "path-", "path-"},
-      {"blank", "message ", "message "},
-      {"empty", "", ""},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(MessageForDisplay(row.message), row.shown);
-  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Where no window can be shown: the line on standard error and exit status 1.
-#include "app/display_check.h"
+#include "app/program/display_check.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-// The software extended division: quotients whose bits are known, the same bits as the
-// x87 division over edge and random pairs where long double is the x87 type, and no
-// dependence on the floating-point rounding mode.
+// The extended division: quotients whose bits are known, the same bits as the x87 division
+// over edge and random pairs where long double is the x87 type, and no dependence on the
+// floating-point rounding mode.
 #include "core/extended_float.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extended_float_testing.h"
+#include "support/native_extended.h"
 
 namespace htmltitles {
 namespace {
@@ -48,12 +49,9 @@ TEST(DivideExtended, GivesTheBitsOfKnownQuotients) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DivideExtended(c.dividend, c.divisor), c.quotient);
-    EXPECT_EQ(ElapsedSeconds(c.dividend, c.divisor), c.quotient);
 #ifdef HTMLTITLES_NATIVE_EXTENDED
-    EXPECT_EQ(ExtendedFromLongDouble(static_cast<long double>(c.dividend) /
-                                     static_cast<long double>(c.divisor)),
-              c.quotient);
-    EXPECT_EQ(ExtendedFromLongDouble(LongDoubleFromExtended(c.quotient)), c.quotient);
+    EXPECT_EQ(test::NativeQuotient(c.dividend, c.divisor), c.quotient);
+    EXPECT_EQ(test::ExtendedFromLongDouble(test::LongDoubleFromExtended(c.quotient)), c.quotient);
 #endif
   }
 }
@@ -67,14 +65,11 @@ TEST(DivideExtended, GivesTheBitsOfTheX87DivisionForEdgeAndRandomPairs) {
 
   int failures = 0;
   for (const test::TickPair& pair : pairs) {
-    const Extended80 native = ExtendedFromLongDouble(static_cast<long double>(pair.ticks) /
-                                                     static_cast<long double>(pair.frequency));
+    const Extended80 native = test::NativeQuotient(pair.ticks, pair.frequency);
     const Extended80 software = DivideExtended(pair.ticks, pair.frequency);
-    const Extended80 elapsed = ElapsedSeconds(pair.ticks, pair.frequency);
-    if (software != native || elapsed != native) {
+    if (software != native) {
       ADD_FAILURE() << pair.ticks << " / " << pair.frequency << ": software "
-                    << testing::PrintToString(software) << ", elapsed "
-                    << testing::PrintToString(elapsed) << ", x87 "
+                    << testing::PrintToString(software) << ", x87 "
                     << testing::PrintToString(native);
       if (++failures == 20) {
         break;

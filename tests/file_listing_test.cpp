@@ -210,7 +210,6 @@ TEST(SplitMaskList, ReplacesTheListByThePiecesBetweenSeparators) {
     masks.Add(std::string_view("left over"));
     SplitMaskList(row.text, row.separator, masks);
     EXPECT_EQ(NamesOf(masks), row.masks);
-    EXPECT_EQ(masks.UpdateCount(), 0);
   }
 }
 
@@ -391,7 +390,6 @@ TEST(BuildFileList, ListsTheHtmlNamesOfARealDirectory) {
                             kAttrAll, list, file_system));
   // The system decides the order; the names come out byte for byte.
   EXPECT_EQ(Sorted(NamesOf(list)), Sorted(ListedNetRuleNames()));
-  EXPECT_EQ(list.UpdateCount(), 0);
 }
 
 TEST(BuildFileList, KeepsTheEnumerationOrder) {
@@ -434,7 +432,6 @@ TEST(BuildFileList, RealDirectoryThatCannotBeListedGivesFalse) {
     list.Add(kEarlier);
     EXPECT_FALSE(BuildFileList(row.path, kAttrAll, list, file_system));
     EXPECT_EQ(NamesOf(list), Names{"earlier.htm"});
-    EXPECT_EQ(list.UpdateCount(), 0);
   }
 }
 
@@ -493,7 +490,6 @@ TEST(BuildFileList, TriesTheMasksInOrderAndAddsEachNameOnce) {
     EXPECT_EQ(NamesOf(list), expected);
     EXPECT_EQ(file_system.searched, Names{"/d/"});
     EXPECT_EQ(file_system.open_searches, 0);
-    EXPECT_EQ(list.UpdateCount(), 0);
   }
 }
 
@@ -538,16 +534,12 @@ TEST(BuildFileList, ListsOnlyEntriesWhoseAttributesAreAllRequested) {
   }
 }
 
-// Every run starts with a list that already holds a name, and must leave no search open
-// and the list out of its update state.
+// Every run starts with a list that already holds a name, and must leave no search open.
 class BuildFileListFake : public ::testing::Test {
  protected:
   BuildFileListFake() { list.Add(kEarlier); }
 
-  void ExpectCleanedUp() {
-    EXPECT_EQ(file_system.open_searches, 0);
-    EXPECT_EQ(list.UpdateCount(), 0);
-  }
+  void ExpectCleanedUp() { EXPECT_EQ(file_system.open_searches, 0); }
 
   FakeFileSystem file_system;
   TStringList list;
@@ -585,7 +577,6 @@ TEST(BuildFileList, FirstStepThatFindsNothingLeavesTheListAlone) {
     EXPECT_EQ(NamesOf(list), Names{"earlier.htm"});
     EXPECT_EQ(file_system.searched, Names{"/d/"});
     EXPECT_EQ(file_system.open_searches, 0);
-    EXPECT_EQ(list.UpdateCount(), 0);
   }
 }
 

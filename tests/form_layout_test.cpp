@@ -1,12 +1,12 @@
 // The window's layout arithmetic: MulDiv's rounding, the designed form scaled to another text
 // height, and the anchored controls at another client size.
-#include "app/form_layout.h"
+#include "app/window/form_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "app/mul_div.h"
+#include "app/window/mul_div.h"
 
 namespace htmltitles {
 namespace {

@@ -23,6 +23,7 @@
 #include "core/extended_float.h"
 #include "extended_float_testing.h"
 #include "support/compiled_locales.h"
+#include "support/native_extended.h"
 
 namespace htmltitles {
 namespace {
@@ -133,7 +134,7 @@ TEST(FormatGeneralFloat, FormatsDecimalValuesAtTheirNearestExtendedValue) {
     EXPECT_EQ(FormatGeneralFloat(c.value, c.separator), c.text);
 #ifdef HTMLTITLES_NATIVE_EXTENDED
     const test::RoundingMode nearest(FE_TONEAREST);
-    EXPECT_EQ(ExtendedFromLongDouble(std::strtold(c.decimal, nullptr)), c.value);
+    EXPECT_EQ(test::ExtendedFromLongDouble(std::strtold(c.decimal, nullptr)), c.value);
 #endif
   }
 }
@@ -163,9 +164,7 @@ TEST(FormatGeneralFloat, FormatsTickCountsDividedByTheirFrequency) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Extended80 seconds = ElapsedSeconds(c.ticks, c.frequency);
-    EXPECT_EQ(seconds, DivideExtended(c.ticks, c.frequency));
-    EXPECT_EQ(FormatGeneralFloat(seconds, c.separator), c.text);
+    EXPECT_EQ(FormatGeneralFloat(DivideExtended(c.ticks, c.frequency), c.separator), c.text);
   }
 }
 
@@ -204,7 +203,7 @@ TEST(FormatGeneralFloat, FormatsTheSpecialEncodings) {
 // rounded to nearest, then the 15-digit rounding with halves up and the layout, done
 // plainly in integers.
 std::string OracleText(long double value, char separator) {
-  if (ExtendedFromLongDouble(value).BiasedExponent() == 0) {
+  if (test::ExtendedFromLongDouble(value).BiasedExponent() == 0) {
     return "0";
   }
   if (std::isnan(value)) {
@@ -271,7 +270,7 @@ TEST(FormatGeneralFloat, AgreesWithTheCLibraryForEdgeAndRandomPairs) {
   int failures = 0;
   for (const test::TickPair& pair : pairs) {
     const Extended80 seconds = DivideExtended(pair.ticks, pair.frequency);
-    const std::string expected = OracleText(LongDoubleFromExtended(seconds), '.');
+    const std::string expected = OracleText(test::LongDoubleFromExtended(seconds), '.');
     const Text text = FormatGeneralFloat(seconds, '.');
     if (text != expected) {
       ADD_FAILURE() << pair.ticks << " / " << pair.frequency << " gives " << text
@@ -300,7 +299,8 @@ TEST(FormatGeneralFloat, AgreesWithTheCLibraryOverTheWholeExponentRange) {
       for (const std::uint16_t sign : {0x0000, 0x8000}) {
         const Extended80 value{significand, static_cast<std::uint16_t>(sign | exponent)};
         SCOPED_TRACE(testing::PrintToString(value));
-        EXPECT_EQ(FormatGeneralFloat(value, ','), OracleText(LongDoubleFromExtended(value), ','));
+        EXPECT_EQ(FormatGeneralFloat(value, ','),
+                  OracleText(test::LongDoubleFromExtended(value), ','));
       }
     }
   }

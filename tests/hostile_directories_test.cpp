@@ -34,7 +34,7 @@
 #include "core/parse_command.h"
 #include "core/platform/linux_file_system.h"
 #include "core/string_list.h"
-#include "core/title_extraction.h"
+#include "core/title_by_lines.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -279,42 +279,40 @@ TEST(HostileDirectory, WhatTheUserMayNotReadEndsTheRunOrTheListing) {
     }
     options.credentials = kNobody;
   }
-  const TempDir site;
-  ASSERT_EQ(chmod(site.Path().c_str(), 0755), 0) << std::strerror(errno);
+  struct Case {
+    const char* name;
+    const char* directory;  // made in the site and run over; empty: the site itself
+    mode_t directory_mode;
+    mode_t page_mode;  // of the directory's one page, a.htm
+    int status;
+    bool listing_fails;  // else the open of the page fails
+  };
+  const Case cases[] = {
+      {"unreadable file", "", 0755, 0000, 2, false},
+      {"unreadable directory", "locked", 0000, 0644, 1, true},
+      // Its names can be read, but nothing can be opened through it.
+      {"directory that can be listed but not searched", "list-only", 0644, 0644, 2, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const TempDir site;
+    ASSERT_EQ(chmod(site.Path().c_str(), 0755), 0) << std::strerror(errno);
+    const std::string_view name = row.directory;
+    const std::string directory = name.empty() ? site.Path() : site / name;
+    std::filesystem::create_directories(directory);
+    const std::string page =
+        site.Write(name.empty() ? "a.htm" : std::string(name) + "/a.htm", "<title>A</title>");
+    ASSERT_EQ(chmod(page.c_str(), row.page_mode), 0) << std::strerror(errno);
+    ASSERT_EQ(chmod(directory.c_str(), row.directory_mode), 0) << std::strerror(errno);
 
-  const std::string secret = site.Write("secret.htm", "<title>Secret</title>");
-  ASSERT_EQ(chmod(secret.c_str(), 0), 0) << std::strerror(errno);
-  {
-    SCOPED_TRACE("unreadable file");
-    const Outcome outcome = RunOver(site.Path(), options);
-    EXPECT_EQ(outcome.status, 2);
+    const Outcome outcome = RunOver(directory, options);
+    EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, OpenFailure(secret, EACCES));
-  }
-
-  const std::string locked = site / "locked";
-  std::filesystem::create_directory(locked);
-  site.Write("locked/a.htm", "<title>A</title>");
-  ASSERT_EQ(chmod(locked.c_str(), 0), 0) << std::strerror(errno);
-  {
-    SCOPED_TRACE("unreadable directory");
-    const Outcome outcome = RunOver(locked, options);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, test::ListingFailure(locked, EACCES)));
-  }
-
-  // Its names can be read, but nothing can be opened through it.
-  const std::string list_only = site / "list-only";
-  std::filesystem::create_directory(list_only);
-  site.Write("list-only/a.htm", "<title>A</title>");
-  ASSERT_EQ(chmod(list_only.c_str(), 0644), 0) << std::strerror(errno);
-  {
-    SCOPED_TRACE("directory that can be listed but not searched");
-    const Outcome outcome = RunOver(list_only, options);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, OpenFailure(list_only + "/a.htm", EACCES));
+    if (row.listing_fails) {
+      EXPECT_TRUE(IsFollowedByTheTime(outcome.err, test::ListingFailure(directory, EACCES)));
+    } else {
+      EXPECT_EQ(outcome.err, OpenFailure(page, EACCES));
+    }
   }
 }
 
@@ -506,6 +504,25 @@ class RecordingWindow final : public ParseWindow {
   std::string directory_;
 };
 
+// The title that a way of reading finds in the one page at path, in the directory site.
+using TitleWay = std::optional<std::string> (*)(const std::string& site, const std::string& path,
+                                                FileSystem& file_system);
+
+std::optional<std::string> TitleByTheRun(const std::string& site, const std::string&,
+                                         FileSystem& file_system) {
+  RecordingWindow window(site);
+  ParseTimingPoints timing;
+  RunParseCommand(window, file_system, timing);
+  EXPECT_LE(window.titles.size(), 1u);
+  return window.titles.empty() ? std::nullopt : std::optional(window.titles.front());
+}
+
+std::optional<std::string> TitleByLines(const std::string&, const std::string& path,
+                                        FileSystem& file_system) {
+  TStringList lines;
+  return ExtractTitleByLines(path, lines, file_system);
+}
+
 TEST(ChangedBetweenListingAndReading, OnlyTheBytesThereAtTheOpenCount) {
   using Moment = ChangingFileSystem::Moment;
   struct Case {
@@ -544,34 +561,17 @@ TEST(ChangedBetweenListingAndReading, OnlyTheBytesThereAtTheOpenCount) {
       {"title line added after the open", "no title here\n", Moment::kAfterOpen,
        [](const std::string& path) { Append(path, "<title>Added</title>\n"); }, std::nullopt, 0},
   };
+  // The run's way (the listing, then ExtractTitle) and the reference's plain steps.
+  const std::pair<const char*, TitleWay> ways[] = {{"the run", &TitleByTheRun},
+                                                   {"ExtractTitleByLines", &TitleByLines}};
   for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    {
-      SCOPED_TRACE("the run: listing, then ExtractTitle");
+    for (const auto& [way, title_of] : ways) {
+      SCOPED_TRACE(std::string(row.name) + ", " + way);
       const TempDir site;
       const std::string path = site.Write("page.htm", row.bytes);
       ChangingFileSystem file_system(row.moment, row.change);
-      RecordingWindow window(site.Path());
-      ParseTimingPoints timing;
       try {
-        RunParseCommand(window, file_system, timing);
-        EXPECT_EQ(row.error, 0) << "no EFOpenError";
-        EXPECT_EQ(window.titles,
-                  row.title ? std::vector<std::string>{*row.title} : std::vector<std::string>{});
-      } catch (const EFOpenError& error) {
-        EXPECT_NE(row.error, 0) << error.Message();
-        EXPECT_EQ(error.Message(),
-                  "Datei " + path + " kann nicht geöffnet werden. " + std::strerror(row.error));
-      }
-    }
-    {
-      SCOPED_TRACE("ExtractTitleByLines");
-      const TempDir site;
-      const std::string path = site.Write("page.htm", row.bytes);
-      ChangingFileSystem file_system(row.moment, row.change);
-      TStringList lines;
-      try {
-        EXPECT_EQ(ExtractTitleByLines(path, lines, file_system), row.title);
+        EXPECT_EQ(title_of(site.Path(), path, file_system), row.title);
         EXPECT_EQ(row.error, 0) << "no EFOpenError";
       } catch (const EFOpenError& error) {
         EXPECT_NE(row.error, 0) << error.Message();

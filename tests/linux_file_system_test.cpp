@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "core/exceptions.h"
-#include "core/string_list.h"
 #include "core/title_extraction.h"
 #include "support/temp_dir.h"
 
@@ -75,15 +74,11 @@ std::string OpenFailureMessage(const std::string& full_path, int error) {
   return "Datei " + full_path + " kann nicht geöffnet werden. " + std::strerror(error);
 }
 
-// The message of the EFOpenError that loading path raises, or a failure.
+// The message of the EFOpenError that taking the title of path raises, or a failure.
 std::string MessageOfFailedLoad(const std::string& path, LinuxFileSystem& file_system) {
-  TStringList lines;
-  lines.Add(std::string_view("before"));
   try {
-    LoadTextLines(lines, path, file_system);
+    ExtractTitle(path, file_system);
   } catch (const EFOpenError& error) {
-    EXPECT_EQ(lines.Count(), 1u);
-    EXPECT_EQ(lines[0], "before");
     return error.Message();
   }
   ADD_FAILURE() << "no EFOpenError for " << path;
@@ -202,8 +197,7 @@ TEST(LinuxOpenFile, FileHeldOpenForWritingIsReadLikeAnyOther) {
   const std::string path = dir.Write("page.htm", "<title>Busy</title>\r\n");
   const int writer = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   ASSERT_GE(writer, 0) << std::strerror(errno);
-  TStringList lines;
-  EXPECT_EQ(ExtractTitle(path, lines, file_system), "busy");
+  EXPECT_EQ(ExtractTitle(path, file_system), "busy");
   close(writer);
 }
 

@@ -69,8 +69,8 @@ class RecordingWindow final : public ParseWindow {
 class RecordingTiming final : public ParseTimingPoints {
  public:
   explicit RecordingTiming(Log& log) : log_(log) {}
-  void StartPoint() override { log_.push_back("start"); }
-  void NormalEndPoint() override { log_.push_back("end"); }
+  void StartParseTiming() override { log_.push_back("start"); }
+  void ShowParseTime() override { log_.push_back("end"); }
 
  private:
   Log& log_;

@@ -1,5 +1,5 @@
 // The icon compiled into the program, in the sizes that the icon theme installs.
-#include "app/program_icon.h"
+#include "app/program/program_icon.h"
 
 #include <gtest/gtest.h>
 

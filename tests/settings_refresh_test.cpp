@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QObject>
 
-#include "app/locale_change_filter.h"
+#include "app/program/locale_change_filter.h"
 
 namespace htmltitles {
 namespace {

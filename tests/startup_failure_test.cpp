@@ -1,5 +1,5 @@
 // The report of a start that failed once Qt is up, when the main window cannot be made.
-#include "app/startup_failure.h"
+#include "app/program/startup_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -57,13 +57,15 @@ TEST(StartupFailure, ShowsTheApplicationErrorBoxAndGivesStatusOne) {
   EXPECT_EQ(status, 1);
   ASSERT_TRUE(seen.shown);
   EXPECT_EQ(seen.title, "Anwendungsfehler");
-  EXPECT_EQ(seen.text, "Exception EOutOfMemory in module app_test.\nZu wenig Arbeitsspeicher.");
+  EXPECT_EQ(seen.text,
+            "Exception EOutOfMemory in module startup_failure_test.\nZu wenig Arbeitsspeicher.");
   EXPECT_EQ(seen.icon, QMessageBox::Critical);
   EXPECT_EQ(seen.buttons, QStringList{"OK"});
   EXPECT_EQ(seen.owner, nullptr) << "no window exists to own it";
   // The first line; Qt's platform may add warnings of its own after it.
   EXPECT_EQ(standard_error.substr(0, standard_error.find('\n') + 1),
-            "app_test: Exception EOutOfMemory in module app_test. Zu wenig Arbeitsspeicher.\n");
+            "startup_failure_test: Exception EOutOfMemory in module startup_failure_test. Zu wenig "
+            "Arbeitsspeicher.\n");
 }
 
 }  // namespace

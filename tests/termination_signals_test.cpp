@@ -1,6 +1,6 @@
 // SIGTERM and SIGHUP end the event loop the normal way, with status 0, also when they come
 // while a run of the parse command blocks the loop.
-#include "app/termination_signals.h"
+#include "app/program/termination_signals.h"
 
 #include <gtest/gtest.h>
 

@@ -62,7 +62,7 @@ class ShowingWindow final : public ParseWindow {
 
 class EndPoint final : public ParseTimingPoints {
  public:
-  void NormalEndPoint() override { reached = true; }
+  void ShowParseTime() override { reached = true; }
   bool reached = false;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/string_list.h"
+#include "core/title_by_lines.h"
 #include "core/title_extraction.h"
 #include "support/fake_file_system.h"
 
@@ -287,8 +287,7 @@ TEST(ExtractTitle, ReadsOnlyUntilTheTitleLineIsComplete) {
   file.bytes = "<title>Huge</title>\r\n" + std::string(1 << 20, 'x');
   file.size = std::uint64_t{3} << 30;
   file.chunk = 1;
-  TStringList lines;
-  EXPECT_EQ(ExtractTitle("/site/huge.htm", lines, file_system), "huge");
+  EXPECT_EQ(ExtractTitle("/site/huge.htm", file_system), "huge");
   EXPECT_EQ(file_system.open_files, 0);
 }
 

@@ -7,9 +7,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/program/termination_signals.h"
+
 namespace htmltitles::test {
 
-ShownForm::ShownForm(Frame frame) : form(settings) {
+ShownForm::ShownForm(Frame frame) : form(settings, &TerminationRequested) {
   if (frame == Frame::kNone) {
     form.setWindowFlag(Qt::FramelessWindowHint);
   }

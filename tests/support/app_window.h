@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 #include "core/locale_format_settings.h"
 
 namespace htmltitles::test {

@@ -17,7 +17,7 @@
 #include "support/temp_dir.h"
 
 #ifndef HTMLTITLES_CLI
-#error "the test program defines HTMLTITLES_CLI as the path of the driver"
+#error "the build defines HTMLTITLES_CLI as the path of the driver"
 #endif
 
 extern char** environ;

@@ -2,8 +2,8 @@
 // error in files (or on a descriptor the test gives), its exit status, a time limit after
 // which it is killed and the test fails, and, where a test asks, a memory limit or another
 // user. Each run gets LC_ALL=C unless it says otherwise, so that the system's error texts
-// are the English ones that strerror gives here. The test program defines HTMLTITLES_CLI
-// as the driver's path and compiles run_cli.cpp itself.
+// are the English ones that strerror gives here. The build gives run_cli.cpp the driver's
+// path as HTMLTITLES_CLI.
 #pragma once
 
 #include <sys/types.h>

@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/display_check.h"
+#include "app/program/display_check.h"
 
 namespace htmltitles {
 

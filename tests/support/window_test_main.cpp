@@ -1,10 +1,10 @@
-// The window tests share one QApplication on Qt's offscreen platform, made after Google Test
-// has taken its flags; listing the tests needs no application at all.
+// The main of each window test program: one QApplication on Qt's offscreen platform, made
+// after Google Test has taken its flags; listing the tests needs no application at all.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include "app/application_title.h"
+#include "app/program/application_title.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

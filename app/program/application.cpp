@@ -1,25 +1,23 @@
 // htmltitles: the desktop window over the title collection. The start follows a fixed order:
-// the floating-point settings, the regional settings, Qt, the application title, the window,
-// the loop; the shutdown takes the window down before everything else.
+// the regional settings, Qt, the application title, the window, the loop; the shutdown takes the
+// window down before everything else.
 #include <exception>
 #include <memory>
 #include <optional>
 
-#include "app/Unit1.h"
-#include "app/application_title.h"
-#include "app/display_check.h"
-#include "app/floating_point_settings.h"
-#include "app/locale_change_filter.h"
-#include "app/program_application.h"
-#include "app/program_icon.h"
-#include "app/startup_failure.h"
-#include "app/termination_signals.h"
-#include "app/x11_icon_name.h"
+#include "app/program/application_title.h"
+#include "app/program/display_check.h"
+#include "app/program/locale_change_filter.h"
+#include "app/program/program_application.h"
+#include "app/program/program_icon.h"
+#include "app/program/startup_failure.h"
+#include "app/program/termination_signals.h"
+#include "app/program/x11_icon_name.h"
+#include "app/window/Unit1.h"
 #include "core/locale_format_settings.h"
 
 int main(int argc, char** argv) {
   using namespace htmltitles;
-  SetFloatingPointSettings();
 
   // The number settings come from the environment before any window exists.
   LocaleFormatSettings format_settings;
@@ -43,7 +41,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TForm1> main_window;
   try {
     termination_signals.emplace();
-    main_window = std::make_unique<TForm1>(format_settings);
+    main_window = std::make_unique<TForm1>(format_settings, &TerminationRequested);
   } catch (...) {
     return ReportStartupFailure(std::current_exception());
   }

@@ -13,9 +13,8 @@
 #include <QWidget>
 #include <string_view>
 
-#include "app/form_layout.h"
-#include "app/form_reference.h"
-#include "app/locale_text_codec.h"
+#include "app/window/form_layout.h"
+#include "app/window/locale_text_codec.h"
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
@@ -29,19 +28,19 @@ namespace htmltitles {
 class EnterPushButton;
 class ExactCopyPlainTextEdit;
 class SelectOnEntryEdit;
-class TForm1;
-
-// The program's main window, while one exists: set before its construction runs, cleared
-// when that fails and when the window is destroyed.
-extern TForm1* Form1;
 
 class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   Q_OBJECT
 
  public:
+  // Asked before each file of a run: true abandons the run there.
+  using AbandonCheck = bool (*)();
+
   // The settings are the process's regional settings, read before the window exists and
-  // refreshed while it lives; the window only reads them.
-  explicit TForm1(const LocaleFormatSettings& settings, QWidget* parent = nullptr);
+  // refreshed while it lives; the window only reads them. The program passes as
+  // abandon_check whether it has been told to end; without one, no run is abandoned.
+  explicit TForm1(const LocaleFormatSettings& settings, AbandonCheck abandon_check = nullptr,
+                  QWidget* parent = nullptr);
 
   // One run of the parse command; Button's click handler.
   void ButtonClick();
@@ -51,7 +50,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   void ClearTitles() override;
   void AppendTitle(std::string_view title) override;
   void ShowErrorBox(std::string_view message) override;
-  // Once the program is told to end (TerminationRequested), so that the loop can quit.
+  // What the abandon check says, so that a program told to end gets to quit its loop.
   bool RunAbandoned() override;
   // TimeCaption: Label3, which keeps its left edge and takes the width of its caption.
   void SetTimeCaption(std::string_view caption) override;
@@ -95,8 +94,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   QTextCursor& titlesEdit();
   void endTitlesEdit();
 
-  // First of the members, so Form1 refers to the window before the rest is built.
-  const FormReference<TForm1> form1_reference_{Form1, this};
+  const AbandonCheck abandon_check_;
   const LocaleTextCodec codec_;
   LinuxFileSystem file_system_;
   MonotonicClockCounter counter_;

@@ -1,8 +1,9 @@
 // SIGTERM and SIGHUP, which the session, a service manager or a closing terminal send, end the
 // program through its normal shutdown: the handler only wakes the event loop (an eventfd that
 // a QSocketNotifier watches), and the loop then quits as it does when the window is closed.
-// A run of the parse command blocks the loop; the handler also raises a flag that the window
-// asks before each file, so that the run is abandoned and the loop gets to quit.
+// A run of the parse command blocks the loop; the handler also raises a flag, which the
+// program gives the window to ask before each file, so that the run is abandoned and the
+// loop gets to quit.
 #pragma once
 
 #include <QObject>

@@ -1,13 +1,11 @@
 #include "exception_box.h"
 
 #include <QCoreApplication>
-#include <new>
 #include <optional>
 
-#include "app/locale_text_codec.h"
-#include "app/message_box.h"
+#include "app/window/locale_text_codec.h"
+#include "app/window/message_box.h"
 #include "core/exception_text.h"
-#include "core/exceptions.h"
 
 namespace htmltitles {
 
@@ -16,12 +14,8 @@ void RunShowingExceptions(QWidget& owner, const LocaleTextCodec& codec,
   std::optional<Text> message;
   try {
     handler();
-  } catch (const Exception& error) {
-    message = error.Message();
-  } catch (const std::bad_alloc&) {
-    message = EOutOfMemory().Message();
-  } catch (const std::exception& error) {
-    message = error.what();
+  } catch (const std::exception&) {
+    message = DescribeException(std::current_exception()).message;
   }
   if (message) {
     ShowExceptionBox(owner, codec, *message);

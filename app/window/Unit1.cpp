@@ -8,21 +8,17 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "app/enter_push_button.h"
-#include "app/exact_copy_plain_text_edit.h"
-#include "app/exception_box.h"
-#include "app/message_box.h"
-#include "app/one_line_text.h"
-#include "app/override_cursor.h"
-#include "app/select_on_entry_edit.h"
-#include "app/termination_signals.h"
-#include "app/unbreakable_run.h"
+#include "app/window/enter_push_button.h"
+#include "app/window/exact_copy_plain_text_edit.h"
+#include "app/window/exception_box.h"
+#include "app/window/message_box.h"
+#include "app/window/one_line_text.h"
+#include "app/window/override_cursor.h"
+#include "app/window/select_on_entry_edit.h"
+#include "app/window/unbreakable_run.h"
 #include "core/title_read_ahead.h"
 
 namespace htmltitles {
-
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // Memo wraps at words, and anywhere while it holds a title with a long run that offers no
@@ -49,8 +45,8 @@ QLabel* CreateLabel(const QString& name, const QString& text, QPoint at, QWidget
 
 }  // namespace
 
-TForm1::TForm1(const LocaleFormatSettings& settings, QWidget* parent)
-    : QWidget(parent), timing_(counter_, *this, settings) {
+TForm1::TForm1(const LocaleFormatSettings& settings, AbandonCheck abandon_check, QWidget* parent)
+    : QWidget(parent), abandon_check_(abandon_check), timing_(counter_, *this, settings) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
   setFont(TahomaOfPixels(11));
@@ -166,7 +162,7 @@ void TForm1::ShowErrorBox(std::string_view message) {
 }
 
 bool TForm1::RunAbandoned() {
-  return TerminationRequested();
+  return abandon_check_ != nullptr && abandon_check_();
 }
 
 void TForm1::SetTimeCaption(std::string_view caption) {

@@ -11,8 +11,7 @@ namespace htmltitles {
 inline constexpr int kStartupFailedStatus = 1;
 
 // The report's text: "Exception <class> in module <module>." and the message on the next
-// line. The program's exceptions give their ClassName(), std::bad_alloc gives EOutOfMemory
-// as in the running program's exception box, any other exception its C++ type name.
+// line, the class name and the message as DescribeException gives them.
 QString StartupFailureText(std::exception_ptr error, const QString& module);
 
 // Writes the report on standard error, shows it in the box until the user closes it, and

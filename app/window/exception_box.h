@@ -12,9 +12,8 @@ namespace htmltitles {
 
 class LocaleTextCodec;
 
-// Runs handler; the program's Exception, std::bad_alloc (as EOutOfMemory) or any other
-// std::exception that leaves it is shown in the exception box owned by owner, after the
-// handler's frames are gone.
+// Runs handler; a std::exception that leaves it is shown in the exception box owned by
+// owner, worded by DescribeException, after the handler's frames are gone.
 void RunShowingExceptions(QWidget& owner, const LocaleTextCodec& codec,
                           const std::function<void()>& handler);
 
