@@ -2,7 +2,7 @@
 // critical icon, the message and one "OK" that is both the default and the escape button, so
 // Enter, Esc and the title bar's close button all close it. Application modal, owned by the
 // window that opens it, centred on the screen of the active window. Ctrl+C copies its title,
-// message and button caption as plain text, which Qt's own box does only on Windows.
+// message and button caption as plain text, which Qt's own box does not do on Linux.
 #pragma once
 
 #include <QMessageBox>

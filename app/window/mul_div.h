@@ -1,5 +1,5 @@
 // The scaling arithmetic of the window's layout: a product divided with rounding to the
-// nearest integer, halves away from zero, as the Windows MulDiv does.
+// nearest integer, halves away from zero.
 #pragma once
 
 namespace htmltitles {
