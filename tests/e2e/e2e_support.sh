@@ -82,8 +82,8 @@ wait_for_exit() {
     app_pid=
     fail "the program did not end${when:+ $when}"
   fi
-  # shellcheck disable=SC2034 # the caller's
   exit_status=0
+  # shellcheck disable=SC2034 # the caller's
   wait "$app_pid" || exit_status=$?
   app_pid=
 }
