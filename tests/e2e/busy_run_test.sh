@@ -21,44 +21,23 @@ reads_before_signal=20000
 
 . "$(dirname "$0")/xvfb_session.sh"
 
-work=$(mktemp -d)
-app_pid=
+make_work
 parent_pid=
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-    kill -KILL "$app_pid" 2>/dev/null || true
-  fi
+# The parent, which never reaps the program, is a child of this shell: it ends before the
+# session stops, whose wait would wait for it too.
+before_cleanup() {
   if [ -n "$parent_pid" ]; then
     kill "$parent_pid" 2>/dev/null || true
   fi
-  xvfb_session_stop
-  rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -s "$work/stderr" ]; then
-    echo "--- the program's standard error:" >&2
-    cat "$work/stderr" >&2
-  fi
-  exit 1
-}
 
 # The read system calls the process has made so far.
 reads() {
   awk '/^syscr:/ { print $2 }' "/proc/$app_pid/io"
 }
 
-ended() {
-  [[ $(<"/proc/$app_pid/stat") == *") Z "* ]]
-}
-
-# Qt warns on standard error when its runtime directory is missing, and a build with
-# LeakSanitizer lists the suppressions it used; neither is the program's say.
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
-export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
+quiet_environment
 
 # The pages are hard links to a few small files: a directory entry each, quick to make and
 # to remove, and each still opened and read on its own. A file takes at most 65,000 links.
@@ -71,15 +50,11 @@ done
   "$pages")
 
 xvfb_session_start
-trap cleanup EXIT
 
 sh -c '"$1" 2>"$2" & echo $! >"$3"; exec sleep 600' sh "$program" "$work/stderr" \
   "$work/pid" &
 parent_pid=$!
-for tries in $(seq 100); do
-  [ -s "$work/pid" ] && break
-  sleep 0.05
-done
+session_wait test -s "$work/pid" || fail "the program did not start"
 app_pid=$(<"$work/pid")
 window=$(wait_for_window "$app_pid") || fail "no window"
 
@@ -89,20 +64,18 @@ xdotool key Tab
 before=$(reads)
 xdotool key Return
 
-for tries in $(seq 1200); do
-  ended && fail "the program ended before the signal"
-  (($(reads) - before >= reads_before_signal)) && break
-  sleep 0.05
-done
-(($(reads) - before >= reads_before_signal)) || fail "the run did not get under way"
+# Looked at every 0.05 s, so that the run is not far past the mark when the signal comes;
+# and given twice the usual time, since a loaded machine reads slowly.
+run_under_way() {
+  ! program_ended || fail "the program ended before the signal"
+  (($(reads) - before >= reads_before_signal))
+}
+SESSION_POLL_INTERVAL=0.05 SESSION_TIME_LIMIT=$((SESSION_TIME_LIMIT * 2)) \
+  session_wait run_under_way || fail "the run did not get under way"
 kill -"$signal" "$app_pid"
 
-# Bounded: a program that goes on with the run fails after 20 s rather than stalls.
-for tries in $(seq 400); do
-  ended && break
-  sleep 0.05
-done
-ended || fail "the program did not end on SIG$signal"
+# Bounded: a program that goes on with the run fails rather than stalls.
+session_wait program_ended || fail "the program did not end on SIG$signal"
 
 read_during_run=$(($(reads) - before))
 # The last field of stat is the status as wait reports it: 0 for exit status 0.

@@ -11,35 +11,11 @@ set -euo pipefail
 program=$1
 case_name=$2
 
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-    kill -KILL "$app_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
+. "$(dirname "$0")/e2e_support.sh"
+
+make_work
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -s "$work/stderr" ]; then
-    echo "--- the program's standard error:" >&2
-    cat "$work/stderr" >&2
-  fi
-  exit 1
-}
-
-expect_equal() {
-  local what=$1 actual=$2 expected=$3
-  [[ $actual == "$expected" ]] || fail "$what: expected [$expected], got [$actual]"
-}
-
-# Qt warns on standard error when its runtime directory is missing, and a build with
-# LeakSanitizer lists the suppressions it used; neither is the program's say.
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
-export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
+quiet_environment
 
 hint="start it from a desktop session, or set DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM"
 
@@ -62,30 +38,21 @@ catches_sigterm() {
   [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }
 
+# True once the program catches SIGTERM or has ended.
+catches_sigterm_or_ended() {
+  catches_sigterm "$app_pid" || program_ended
+}
+
 case $case_name in
   offscreen)
     env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$program" 2>"$work/stderr" &
     app_pid=$!
-    for tries in $(seq 200); do
-      catches_sigterm "$app_pid" && break
-      kill -0 "$app_pid" 2>/dev/null || break
-      sleep 0.05
-    done
+    session_wait catches_sigterm_or_ended || true
     catches_sigterm "$app_pid" || fail "the program did not get as far as its signal handlers"
     kill -TERM "$app_pid"
-    # Bounded: a program that ignores the signal fails after 20 s rather than stalls.
-    for tries in $(seq 400); do
-      [ -e "/proc/$app_pid" ] || break
-      [[ $(<"/proc/$app_pid/stat") == *") Z "* ]] && break
-      sleep 0.05
-    done 2>/dev/null
-    if kill -0 "$app_pid" 2>/dev/null && [[ $(<"/proc/$app_pid/stat") != *") Z "* ]]; then
-      fail "the program did not end on SIGTERM"
-    fi
-    status=0
-    wait "$app_pid" || status=$?
-    app_pid=
-    expect_equal "exit status" "$status" 0
+    # Bounded: a program that ignores the signal fails rather than stalls.
+    wait_for_exit "on SIGTERM"
+    expect_equal "exit status" "$exit_status" 0
     # The offscreen platform notes what it does not support (the window's size hints), and
     # that is all it may say.
     expect_equal "standard error" \
@@ -103,15 +70,7 @@ case $case_name in
       -u WAYLAND_DISPLAY QT_QPA_PLATFORM=nonesuch DISPLAY=:0
     ;;
   unreachable_display)
-    # A display number that no server holds.
-    display=
-    for number in $(seq 7000 7100); do
-      if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-        display=:$number
-        break
-      fi
-    done
-    [ -n "$display" ] || fail "no free display number"
+    display=$(free_display) || fail "no free display number"
     expect_one_line "htmltitles: cannot connect to the display (DISPLAY=\"$display\"); $hint" \
       -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display"
     ;;

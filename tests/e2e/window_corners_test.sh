@@ -9,7 +9,7 @@
 #
 # Usage: window_corners_test.sh PROGRAM CASE
 # Needs xvfb, openbox, x11-utils, xdotool and xclip. Every wait polls for a real condition
-# and gives up after 10 s.
+# and gives up after the session's time limit.
 set -euo pipefail
 
 program=$1
@@ -17,89 +17,14 @@ case_name=$2
 
 . "$(dirname "$0")/xvfb_session.sh"
 
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-    kill "$app_pid" 2>/dev/null || true
-  fi
-  xvfb_session_stop
-  rm -rf "$work"
-}
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Waits for the given window to hold the input focus.
-wait_active() {
-  local id=$1 tries
-  for tries in $(seq 100); do
-    [[ $(xdotool getactivewindow 2>/dev/null || true) == "$id" ]] && return 0
-    sleep 0.1
-  done
-  fail "the window does not get the focus"
-}
-
-# Waits for a selection (clipboard or primary) to hold exactly the expected UTF-8 text.
-expect_selection() {
-  local selection=$1 expected=$2 what=$3 got tries
-  for tries in $(seq 100); do
-    # The x keeps the trailing line breaks from the command substitution.
-    got=$(xclip -o -selection "$selection" -t UTF8_STRING 2>/dev/null || true; printf x)
-    got=${got%x}
-    [[ $got == "$expected" ]] && return 0
-    sleep 0.1
-  done
-  echo "expected:" >&2
-  printf '%s' "$expected" | od -c >&2
-  echo "got:" >&2
-  printf '%s' "$got" | od -c >&2
-  fail "$what"
-}
-
-# The window manager's frame around the client window: the client's parent, unless that is
-# the root window.
-frame_window() {
-  xwininfo -tree -id "$window" | grep -v '(the root window)' |
-    sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p'
-}
-
-# "WIDTH HEIGHT" of a window.
-window_size() {
-  local info width height
-  info=$(xwininfo -id "$1")
-  [[ $info =~ Width:\ +([0-9]+) ]] && width=${BASH_REMATCH[1]}
-  [[ $info =~ Height:\ +([0-9]+) ]] && height=${BASH_REMATCH[1]}
-  echo "$width $height"
-}
-
-# Waits for a window to have the given size; prints the size it has at the end.
-wait_size() {
-  local id=$1 expected=$2 size tries
-  for tries in $(seq 100); do
-    size=$(window_size "$id")
-    [[ $size == "$expected" ]] && break
-    sleep 0.1
-  done
-  echo "$size"
-}
-
+make_work
 trap cleanup EXIT
 xvfb_session_start
-# The session's own trap would stop the X server alone.
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-export LC_ALL=C.UTF-8
+quiet_environment
+xcb_environment
 
-"$program" &
-app_pid=$!
-window=$(wait_for_window "$app_pid") || fail "no window"
-wait_active "$window"
+start_program "$program"
+wait_active "$window" "the window"
 
 case $case_name in
   copy_exact_titles)
@@ -133,15 +58,15 @@ case $case_name in
     ;;
   smallest_outer_size)
     # An active window is managed, so openbox has put it in its frame.
-    frame=$(frame_window)
+    frame=$(frame_window "$window" || true)
     [ -n "$frame" ] || fail "the window has no frame"
     # First larger, so that the next request is seen to be served.
     xdotool windowsize "$window" 700 500
-    size=$(wait_size "$window" "700 500")
-    [[ $size == "700 500" ]] || fail "the window is $size after a resize to 700x500"
+    session_wait window_has_size "$window" "700 500" ||
+      fail "the window is $(window_size "$window" || true) after a resize to 700x500"
     xdotool windowsize "$window" 100 100
-    size=$(wait_size "$frame" "511 379")
-    [[ $size == "511 379" ]] || fail "asked for 100x100, the window with its frame is $size, \
+    session_wait window_has_size "$frame" "511 379" ||
+      fail "asked for 100x100, the window with its frame is $(window_size "$frame" || true), \
 not 511 379 ($(xprop -id "$window" _NET_FRAME_EXTENTS), client $(window_size "$window"))"
     ;;
   *)

@@ -13,19 +13,8 @@ examples=$(cd "$2" && pwd)
 
 . "$(dirname "$0")/xvfb_session.sh"
 
-work=$(mktemp -d)
-cleanup() {
-  if [ -n "${app_pid:-}" ] && kill -0 "$app_pid" 2>/dev/null; then
-    kill "$app_pid" 2>/dev/null || true
-  fi
-  xvfb_session_stop
-  rm -rf "$work"
-}
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+make_work
+trap cleanup EXIT
 
 # --- the sample pages ----------------------------------------------------------------------
 
@@ -93,65 +82,32 @@ error_box_text="$rule"$'\nFehler\n'"$rule"$'\nAn error occurred (BuildFileList).
 
 # --- helpers over the X session ------------------------------------------------------------
 
-# Waits up to 10 s for the clipboard to hold the expected text, trailing line breaks included.
-expect_clipboard() {
-  local expected=$1 what=$2 got tries
-  for tries in $(seq 100); do
-    # The x keeps the trailing line breaks from the command substitution.
-    got=$(xclip -o -selection clipboard 2>/dev/null || true; printf x)
-    got=${got%x}
-    [[ $got == "$expected" ]] && return 0
-    sleep 0.1
-  done
-  echo "expected:" >&2
-  printf '%s' "$expected" | od -c >&2
-  echo "got:" >&2
-  printf '%s' "$got" | od -c >&2
-  fail "$what"
+# The first of the error boxes that show.
+first_error_box() {
+  error_box=$(error_boxes)
+  error_box=${error_box%%$'\n'*}
+  [ -n "$error_box" ]
+}
+error_box_or_program_ended() {
+  first_error_box || program_ended
 }
 
-# Waits up to 10 s for the given window to hold the input focus.
-wait_active() {
-  local id=$1 what=$2 tries
-  for tries in $(seq 100); do
-    [[ $(xdotool getactivewindow 2>/dev/null || true) == "$id" ]] && return 0
-    sleep 0.1
-  done
-  fail "$what does not get the focus"
-}
-
-# The visible windows of the program titled exactly "Fehler", one id a line.
-error_boxes() {
-  xdotool search --all --onlyvisible --pid "$app_pid" --name '^Fehler$' 2>/dev/null || true
-}
-
-# Waits up to 10 s for the error box to show and to take the focus.
+# Waits for the error box to show and to take the focus.
 wait_error_box() {
-  local id tries
-  for tries in $(seq 100); do
-    id=$(error_boxes)
-    id=${id%%$'\n'*}
-    if [ -n "$id" ]; then
-      wait_active "$id" "the error box"
-      return 0
-    fi
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the error box should show"
-    sleep 0.1
-  done
-  fail "no error box"
+  session_wait error_box_or_program_ended || fail "no error box"
+  [ -n "$error_box" ] || fail "the program ended while the error box should show"
+  wait_active "$error_box" "the error box"
 }
 
-# Waits up to 10 s for the error box to be gone and the main window to be active again.
+no_error_box() {
+  ! error_box_shows
+}
+
+# Waits for the error box to be gone and the main window to be active again.
 wait_error_box_closed() {
-  local how=$1 tries
-  for tries in $(seq 100); do
-    if [ -z "$(error_boxes)" ]; then
-      wait_active "$window" "the main window after the error box closed by $how"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the error box does not close by $how"
+  local how=$1
+  session_wait no_error_box || fail "the error box does not close by $how"
+  wait_active "$window" "the main window after the error box closed by $how"
 }
 
 # The window's client area: x y width height on the screen.
@@ -170,7 +126,7 @@ client_geometry() {
 type_directory() {
   xdotool type --delay 5 -- "$1"
   xdotool key ctrl+a ctrl+c
-  expect_clipboard "$1" "Edit does not hold the typed directory $1"
+  expect_selection clipboard "$1" "Edit does not hold the typed directory $1"
 }
 
 # From Memo, which holds the focus: its whole text onto the clipboard.
@@ -180,19 +136,11 @@ copy_memo() {
 
 # --- the run -------------------------------------------------------------------------------
 
-trap cleanup EXIT
 xvfb_session_start
-# The session's own trap would stop the X server alone.
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-export LC_ALL=C.UTF-8
+quiet_environment
+xcb_environment
 
-"$program" &
-app_pid=$!
-window=$(wait_for_window "$app_pid") || fail "no window"
+start_program "$program"
 wait_active "$window" "the main window"
 
 # Enter on the button, reached by Tab from Edit, where the focus starts.
@@ -200,7 +148,7 @@ type_directory "$pages"
 xdotool key Tab Return
 xdotool key Tab
 copy_memo
-expect_clipboard "$pages_text" "the titles of the sample pages after Enter on Parse"
+expect_selection clipboard "$pages_text" "the titles of the sample pages after Enter on Parse"
 
 # Space on the button; from Memo, Tab wraps round to Edit and selects its text.
 xdotool key Tab
@@ -208,7 +156,7 @@ type_directory "$examples"
 xdotool key Tab space
 xdotool key Tab
 copy_memo
-expect_clipboard "$examples_text" "the titles of examples/ after Space on Parse"
+expect_selection clipboard "$examples_text" "the titles of examples/ after Space on Parse"
 
 # A click on the button, where the designed form puts it (179,104 137x25 in a client area
 # of 495x343), scaled as the window is: the window opens at the designed size. The button
@@ -225,7 +173,8 @@ type_directory "$pages"
 click_button
 xdotool key Tab
 copy_memo
-expect_clipboard "$pages_text" "the titles of the sample pages after a click on Parse"
+expect_selection clipboard "$pages_text" \
+  "the titles of the sample pages after a click on Parse"
 
 # The error box, closed by Enter; its Ctrl+C copies its text, and the titles stay.
 xdotool key Tab
@@ -233,12 +182,12 @@ type_directory "$missing"
 xdotool key Tab Return
 wait_error_box
 xdotool key ctrl+c
-expect_clipboard "$error_box_text" "Ctrl+C in the error box"
+expect_selection clipboard "$error_box_text" "Ctrl+C in the error box"
 xdotool key Return
 wait_error_box_closed Enter
 xdotool key Tab
 copy_memo
-expect_clipboard "$pages_text" "the titles after the error box"
+expect_selection clipboard "$pages_text" "the titles after the error box"
 
 # Again, closed by Esc and by the window manager's Alt+F4. Focus is in Memo; Shift+Tab goes
 # back to the button.
@@ -254,30 +203,18 @@ kill -0 "$app_pid" 2>/dev/null || fail "the program ended with the error box"
 
 # A larger window: the controls follow, so the button is still where its anchors put it.
 xdotool windowsize "$window" 700 500
-for tries in $(seq 100); do
-  read -r x y width height < <(client_geometry)
-  [[ "$width $height" == "700 500" ]] && break
-  sleep 0.1
-done
-[[ "$width $height" == "700 500" ]] ||
-  fail "the window is ${width}x$height after a resize to 700x500"
+session_wait window_has_size "$window" "700 500" ||
+  fail "the window is $(window_size "$window" || true) after a resize to 700x500"
 xdotool key shift+Tab
 type_directory "$examples"
 click_button
 xdotool key Tab
 copy_memo
-expect_clipboard "$examples_text" \
+expect_selection clipboard "$examples_text" \
   "the titles of examples/ after a click on Parse in the larger window"
 
 # Alt+F4 closes the window, and the program ends well.
 xdotool key alt+F4
-status=0
-for tries in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program does not end after Alt+F4"
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after Alt+F4"
+wait_for_exit "after Alt+F4"
+expect_equal "exit status after Alt+F4" "$exit_status" 0
 echo "window test passed on $DISPLAY"

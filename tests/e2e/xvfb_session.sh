@@ -1,20 +1,12 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end tests: starts a private X server (Xvfb) with the openbox
-# window manager on a free display, exports DISPLAY, and stops both when the sourcing
-# script exits. Needs xvfb, openbox, x11-utils (xdpyinfo, xprop) and xdotool.
+# window manager on a free display and exports DISPLAY; xvfb_session_stop stops both. The
+# caller's exit trap calls it (e2e_support.sh's cleanup does), since only the caller knows
+# what else is to end first. Also the helpers over the session's windows: the program's
+# start and its window, frames, sizes, the active window and the selections. Needs xvfb,
+# openbox, x11-utils (xdpyinfo, xprop, xwininfo), xdotool and, for the selections, xclip.
 
-# How long a step may take before the test fails instead of stalling; generous, since a
-# loaded machine is slow and a step that is ready never waits this long.
-SESSION_TIME_LIMIT=${SESSION_TIME_LIMIT:-30}
-
-# Runs the command every tenth of a second until it succeeds; returns 1 once the session's
-# time limit has passed.
-session_wait() {
-  local deadline=$((SECONDS + SESSION_TIME_LIMIT))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_support.sh"
 
 # The window id as xprop prints it.
 hex_id() {
@@ -101,7 +93,6 @@ xvfb_session_start() {
       "$SESSION_TIME_LIMIT s" >&2
     return 1
   fi
-  trap xvfb_session_stop EXIT
 }
 
 # Either process may have ended already; under set -e a failed kill must not end the
@@ -125,6 +116,15 @@ wait_for_window() {
   }
   session_wait visible_window_of || return 1
   echo "$id"
+}
+
+# Starts the program in the background with its standard error in $work/stderr and waits
+# for its window: sets app_pid and window.
+start_program() {
+  "$@" 2>"$work/stderr" &
+  app_pid=$!
+  # shellcheck disable=SC2034 # the caller's
+  window=$(wait_for_window "$app_pid") || fail "no window from $*"
 }
 
 # True when openbox manages the window: lists it as a client, has set its state to normal
@@ -151,4 +151,88 @@ activate_window() {
   # No --sync: it would wait without limit.
   xdotool windowactivate "$id" || return 1
   session_wait window_is_active "$id"
+}
+
+# Waits until the window is the active one; fails the test, naming the window as WHAT,
+# otherwise.
+wait_active() {
+  session_wait window_is_active "$1" || fail "$2 does not get the focus"
+}
+
+# The window manager's frame around a client window: the client's parent, unless that is
+# the root window. Prints nothing for a window not framed yet.
+frame_window() {
+  local tree
+  tree=$(xwininfo -tree -id "$1" 2>/dev/null) || return 1
+  grep -v '(the root window)' <<<"$tree" |
+    sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p'
+}
+
+# "WIDTH HEIGHT" of a window.
+window_size() {
+  local info
+  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  [[ $info =~ Width:\ +([0-9]+) ]] || return 1
+  local width=${BASH_REMATCH[1]}
+  [[ $info =~ Height:\ +([0-9]+) ]] || return 1
+  echo "$width ${BASH_REMATCH[1]}"
+}
+
+# True when the window has the size, given as "WIDTH HEIGHT".
+window_has_size() {
+  [[ $(window_size "$1") == "$2" ]]
+}
+
+# "WIDTH HEIGHT" of the client window with its frame; nothing while it has no frame.
+frame_size() {
+  local frame
+  frame=$(frame_window "$1") || return 1
+  [ -n "$frame" ] || return 1
+  window_size "$frame"
+}
+
+# True when the client window with its frame has the size, given as "WIDTH HEIGHT".
+frame_has_size() {
+  [[ $(frame_size "$1") == "$2" ]]
+}
+
+# The text a selection (clipboard or primary) holds as UTF-8, trailing line breaks
+# included, in the variable selection_text.
+read_selection() {
+  # The x keeps the trailing line breaks from the command substitution.
+  selection_text=$(xclip -o -selection "$1" -t UTF8_STRING 2>/dev/null || true; printf x)
+  selection_text=${selection_text%x}
+}
+selection_holds() {
+  read_selection "$1"
+  [[ $selection_text == "$2" ]]
+}
+
+# Waits for a selection (clipboard or primary) to hold exactly the expected UTF-8 text;
+# otherwise shows both texts byte by byte and fails the test with WHAT.
+expect_selection() {
+  local selection=$1 expected=$2 what=$3
+  session_wait selection_holds "$selection" "$expected" && return 0
+  echo "expected:" >&2
+  printf '%s' "$expected" | od -c >&2
+  echo "got:" >&2
+  printf '%s' "$selection_text" | od -c >&2
+  fail "$what"
+}
+
+# The visible windows of the program (app_pid) titled exactly "Fehler", as its error box
+# is, one id a line.
+error_boxes() {
+  xdotool search --all --onlyvisible --pid "$app_pid" --name '^Fehler$' 2>/dev/null || true
+}
+error_box_shows() {
+  [ -n "$(error_boxes)" ]
+}
+
+# Qt on this session's X server, whatever desktop the test is started from, and text in
+# UTF-8.
+xcb_environment() {
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
+  export LC_ALL=C.UTF-8
 }
