@@ -25,6 +25,21 @@ std::optional<std::string> TakeThreads(std::string_view value, std::string_view 
   return std::nullopt;
 }
 
+// The thread count from the rest of its argument when there is one, else from the next
+// argument, which is then taken.
+std::optional<std::string> TakeThreadsFrom(std::optional<std::string_view> attached,
+                                           const char* next, std::string_view spelled,
+                                           bool& took_next, CommandLine& line) {
+  if (attached) {
+    return TakeThreads(*attached, spelled, line);
+  }
+  if (next == nullptr) {
+    return "option '" + std::string(spelled) + "' needs a number of threads";
+  }
+  took_next = true;
+  return TakeThreads(next, spelled, line);
+}
+
 // An option that switches something on.
 struct Option {
   char short_name;  // '\0' where there is only the long form
@@ -68,14 +83,10 @@ std::optional<std::string> TakeOptions(std::string_view argument, const char* ne
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(2, equals - 2);
     if (name == kThreadsLong) {
-      if (equals != std::string_view::npos) {
-        return TakeThreads(argument.substr(equals + 1), "--threads", line);
-      }
-      if (next == nullptr) {
-        return std::string("option '--threads' needs a number of threads");
-      }
-      took_next = true;
-      return TakeThreads(next, "--threads", line);
+      const std::optional<std::string_view> attached =
+          equals == std::string_view::npos ? std::nullopt
+                                           : std::optional(argument.substr(equals + 1));
+      return TakeThreadsFrom(attached, next, "--threads", took_next, line);
     }
     const Option* option = FindLong(name);
     if (option == nullptr) {
@@ -90,14 +101,9 @@ std::optional<std::string> TakeOptions(std::string_view argument, const char* ne
   for (std::size_t at = 1; at < argument.size(); ++at) {
     const char name = argument[at];
     if (name == kThreadsShort) {
-      if (at + 1 < argument.size()) {
-        return TakeThreads(argument.substr(at + 1), "-j", line);
-      }
-      if (next == nullptr) {
-        return std::string("option '-j' needs a number of threads");
-      }
-      took_next = true;
-      return TakeThreads(next, "-j", line);
+      const std::optional<std::string_view> attached =
+          at + 1 < argument.size() ? std::optional(argument.substr(at + 1)) : std::nullopt;
+      return TakeThreadsFrom(attached, next, "-j", took_next, line);
     }
     const Option* option = FindShort(name);
     if (option == nullptr) {
