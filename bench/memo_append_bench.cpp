@@ -16,8 +16,8 @@
 
 #include "app/window/Unit1.h"
 #include "core/parse_command.h"
-#include "core/title_read_ahead.h"
 #include "core/platform/linux_file_system.h"
+#include "core/title_read_ahead.h"
 
 namespace htmltitles {
 namespace {
