@@ -40,12 +40,25 @@ bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& na
   return true;
 }
 
+// Tells the file system that the run is over, on every way out, after the last read.
+class RunEnd {
+ public:
+  explicit RunEnd(FileSystem& file_system) : file_system_(file_system) {}
+  ~RunEnd() { file_system_.EndRun(); }
+  RunEnd(const RunEnd&) = delete;
+  RunEnd& operator=(const RunEnd&) = delete;
+
+ private:
+  FileSystem& file_system_;
+};
+
 }  // namespace
 
 void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                      ReadThreads threads) {
   timing.StartParseTiming();
   {
+    const RunEnd run_end(file_system);
     TStringList file_names;
     const Text prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
     Text pattern = prefix;

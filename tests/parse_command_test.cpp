@@ -448,5 +448,43 @@ TEST(ParseCommandDetails, FailedListingComesWithTheCodeOfItsFailedStep) {
   }
 }
 
+// The descriptors this process holds now.
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// A run keeps its directory open for its reads and no longer, however it ends.
+TEST(ParseCommandOnDisk, LeavesNoDescriptorOpen) {
+  const TempDir dir;
+  for (int i = 0; i < 20; ++i) {
+    dir.Write("p" + std::to_string(i) + ".htm", "<title>Page</title>\n");
+  }
+  LinuxFileSystem file_system;
+  for (const bool ends_early : {false, true}) {
+    SCOPED_TRACE(ends_early ? "a subdirectory ends the run" : "every file reads");
+    if (ends_early) {
+      std::filesystem::create_directory(dir / "sub.htm");
+    }
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(threads);
+      const std::size_t before = OpenDescriptors();
+      Log log;
+      RecordingWindow window(log, dir.Path());
+      RecordingTiming timing(log);
+      try {
+        RunParseCommand(window, file_system, timing, FixedReadThreads(threads));
+        EXPECT_FALSE(ends_early);
+      } catch (const EFOpenError&) {
+        EXPECT_TRUE(ends_early);
+      }
+      EXPECT_EQ(OpenDescriptors(), before);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace htmltitles

@@ -80,6 +80,10 @@ class FileSystem {
   // others. Nothing by default.
   virtual void StartReaderThread() {}
 
+  // Called once a run is over, however it ended: what the listing kept for the run's reads
+  // is let go. Nothing by default.
+  virtual void EndRun() {}
+
   // One of the system's fixed texts, kept in UTF-8, in the charset of its error messages.
   virtual Text FixedText(std::string_view utf8) { return Text(utf8); }
 };

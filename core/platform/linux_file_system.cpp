@@ -242,6 +242,10 @@ void LinuxFileSystem::StartReaderThread() {
 #endif
 }
 
+void LinuxFileSystem::EndRun() {
+  listed_.reset();
+}
+
 Text LinuxFileSystem::FixedText(std::string_view utf8) {
   return FixedTextInCharset(utf8, charset_);
 }

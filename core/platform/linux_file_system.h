@@ -28,8 +28,11 @@ class LinuxFileSystem final : public FileSystem {
   // Gives the thread a descriptor table of its own: threads that share one take the same
   // lock for every open and close.
   void StartReaderThread() override;
+  // Closes the listed directory, so that a run leaves nothing open (a removable disk can be
+  // unmounted after it).
+  void EndRun() override;
 
-  // The directory of the latest listing, held open until the next one: its files open
+  // The directory of the latest listing, held open until the run ends: its files open
   // relative to it, whatever the length of its path, and those the listing reported as
   // regular files open without a look first.
   struct ListedDirectory {
