@@ -62,8 +62,13 @@ grep -q '<launchable type="desktop-id">htmltitles.desktop</launchable>' "$metain
 appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$metainfo" ||
   fail "appstreamcli rejects the AppStream metadata"
 
-for file in share/man/man1/htmltitles.1 share/man/man1/htmltitles-cli.1 \
-  share/doc/htmltitles/README.md share/doc/htmltitles/LICENSE; do
+for file in share/man/man1/htmltitles.1.gz share/man/man1/htmltitles-cli.1.gz \
+  share/doc/htmltitles/README.md share/doc/htmltitles/LICENSE share/doc/htmltitles/copyright; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"
+done
+# The installed manual pages are the built ones, compressed.
+for page in htmltitles.1 htmltitles-cli.1; do
+  gzip -dc "$prefix/share/man/man1/$page.gz" | cmp -s - "$build/man/$page" ||
+    fail "share/man/man1/$page.gz is not the built page"
 done
 echo "PASS"

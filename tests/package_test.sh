@@ -36,8 +36,8 @@ for program in htmltitles htmltitles-cli; do
 done
 for file in share/applications/htmltitles.desktop share/metainfo/htmltitles.metainfo.xml \
   share/icons/hicolor/scalable/apps/htmltitles.svg share/icons/hicolor/48x48/apps/htmltitles.png \
-  share/man/man1/htmltitles.1 share/man/man1/htmltitles-cli.1 share/doc/htmltitles/LICENSE \
-  share/doc/htmltitles/README.md; do
+  share/man/man1/htmltitles.1.gz share/man/man1/htmltitles-cli.1.gz \
+  share/doc/htmltitles/LICENSE share/doc/htmltitles/copyright share/doc/htmltitles/README.md; do
   [ -s "$usr/$file" ] || fail "usr/$file is not in the package"
 done
 unexpected=$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
