@@ -235,6 +235,34 @@ TEST(LinuxOpenFile, ReadThatFailsReportsTheSystemsCode) {
   EXPECT_EQ(error, EINVAL);
 }
 
+// After a listing, files of the listed directory open relative to it and every other path
+// by its name, whether shorter than the listed directory's text or elsewhere.
+TEST(LinuxOpenFile, PathsBesidesTheListedDirectoryOpenByName) {
+  TempDir listed;
+  TempDir other;
+  listed.Write("page.htm", "in listed");
+  const std::string elsewhere = other.Write("page.htm", "elsewhere");
+  LinuxFileSystem file_system;
+  int error = 0;
+  ASSERT_NE(file_system.OpenSearch(listed.Path() + "/", false, error), nullptr);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::uint64_t size;  // 0: the open fails
+  };
+  const Case cases[] = {
+      {"a file of the listed directory", listed / "page.htm", 9},
+      {"a file elsewhere", elsewhere, 9},
+      {"a path shorter than the listed directory's", "x", 0},
+      {"a file below the listed directory", listed / "sub/page.htm", 0},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::unique_ptr<OpenedFile> file = file_system.OpenFile(row.path, error);
+    EXPECT_EQ(file ? file->Size() : 0, row.size);
+  }
+}
+
 TEST(LinuxFullPathName, AbsolutePathsAreNormalisedWithoutTheDisk) {
   LinuxFileSystem file_system;
   EXPECT_EQ(file_system.FullPathName("/no/such/./dir//../page.htm"), "/no/such/page.htm");

@@ -185,21 +185,23 @@ std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& err
     return nullptr;
   }
   struct stat info {};
-  int fd = -1;
-  const std::string_view name = std::string_view(path).substr(listed_ ? listed_->text.size() : 0);
-  if (listed_ && path.starts_with(listed_->text) && !name.empty() &&
-      name.find('/') == std::string_view::npos) {
-    fd = OpenRegularFile(
-        listed_->fd, path.c_str() + listed_->text.size(),
-        !listed_->look_first.empty() && listed_->look_first.contains(std::string(name)), info,
-        error);
-  } else {
-    fd = OpenRegularFile(AT_FDCWD, path.c_str(), true, info, error);
-  }
+  const int fd = OpenListedOrByPath(path, info, error);
   if (fd < 0) {
     return nullptr;
   }
   return std::make_unique<LinuxOpenedFile>(fd, static_cast<std::uint64_t>(info.st_size));
+}
+
+int LinuxFileSystem::OpenListedOrByPath(const Text& path, struct stat& info, int& error) const {
+  if (listed_ && path.starts_with(listed_->text)) {
+    const std::string_view name = std::string_view(path).substr(listed_->text.size());
+    if (!name.empty() && name.find('/') == std::string_view::npos) {
+      const bool look_first =
+          !listed_->look_first.empty() && listed_->look_first.contains(std::string(name));
+      return OpenRegularFile(listed_->fd, name.data(), look_first, info, error);
+    }
+  }
+  return OpenRegularFile(AT_FDCWD, path.c_str(), true, info, error);
 }
 
 Text LinuxFileSystem::FullPathName(const Text& path) {

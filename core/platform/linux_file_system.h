@@ -3,6 +3,8 @@
 // or a socket fails before it is opened, so that opening has no effect on it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +49,10 @@ class LinuxFileSystem final : public FileSystem {
   PathSyntax syntax_;
   std::string charset_;
   std::shared_ptr<ListedDirectory> listed_;
+
+  // Opens a file of the listed directory relative to it, with the listing's type; any other
+  // path by its name, looked at first.
+  int OpenListedOrByPath(const Text& path, struct stat& info, int& error) const;
 };
 
 // The byte ranges that begin a double-byte character in the named charset, or none.
