@@ -62,7 +62,8 @@ void TitleReadAhead::Stop() {
 }
 
 void TitleReadAhead::GrowIfSlow() {
-  if (workers_.size() >= most_workers_ || slow_files_.exchange(0) == 0) {
+  if (workers_.size() >= most_workers_ ||
+      slow_files_.load(std::memory_order_relaxed) == 0 || slow_files_.exchange(0) == 0) {
     return;
   }
   try {
@@ -73,16 +74,14 @@ void TitleReadAhead::GrowIfSlow() {
 }
 
 std::optional<Text> TitleReadAhead::Next() {
+  GrowIfSlow();
   const std::size_t index = taken_.load(std::memory_order_relaxed);
   Outcome& slot = in_flight_[index % size_];
   for (int look = 0; look < kLooksBeforeSleeping && !slot.ready.load(std::memory_order_acquire);
        ++look) {
     std::this_thread::yield();
   }
-  if (!slot.ready.load(std::memory_order_acquire)) {
-    GrowIfSlow();
-    slot.ready.wait(false, std::memory_order_acquire);
-  }
+  slot.ready.wait(false, std::memory_order_acquire);
   std::optional<Text> title = std::move(slot.title);
   const std::exception_ptr error = std::move(slot.error);
   slot.title.reset();
