@@ -62,10 +62,13 @@ void TitleReadAhead::Stop() {
 }
 
 void TitleReadAhead::GrowIfSlow() {
+  // As many slow files as there are workers: more than the odd file that a busy machine
+  // delays, which is no reason for another thread.
   if (workers_.size() >= most_workers_ ||
-      slow_files_.load(std::memory_order_relaxed) == 0 || slow_files_.exchange(0) == 0) {
+      slow_files_.load(std::memory_order_relaxed) < workers_.size()) {
     return;
   }
+  slow_files_.fetch_sub(workers_.size(), std::memory_order_relaxed);
   try {
     workers_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {

@@ -73,8 +73,8 @@ class TitleReadAhead {
 
   void Work();
   void Stop();
-  // One more worker, when files came slowly since the last one was added: the caller asks
-  // before each outcome it takes.
+  // One more worker, when as many files as there are workers came slowly since the last one
+  // was added: the caller asks before each outcome it takes.
   void GrowIfSlow();
 
   const Text& prefix_;
