@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/json_line.h"
+#include "core/title_extraction.h"
 
 namespace htmltitles::cli {
 
@@ -51,7 +52,8 @@ void TerminalWindow::ShowErrorBox(std::string_view message) {
 void TerminalWindow::ShowListingError(std::string_view message, int error) {
   ShowErrorBox(message);
   std::string line = "htmltitles-cli: cannot list '" + directory_ + "'";
-  if (const Text reason = error != 0 ? file_system_.ErrorMessage(error) : Text(); !reason.empty()) {
+  if (const Text reason = error != 0 ? SystemErrorText(error, file_system_) : Text();
+      !reason.empty()) {
     line += ": " + reason;
   }
   WriteErrorLine(line);
