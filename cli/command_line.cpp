@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "core/read_threads.h"
+
 namespace htmltitles::cli {
 namespace {
 
@@ -10,16 +12,15 @@ namespace {
 // "--threads=4") or from the next one.
 constexpr char kThreadsShort = 'j';
 constexpr std::string_view kThreadsLong = "threads";
-constexpr unsigned kMostThreads = 256;
 
 std::optional<std::string> TakeThreads(std::string_view value, std::string_view spelled,
                                        CommandLine& line) {
   unsigned threads = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
   if (value.empty() || error != std::errc() || end != value.data() + value.size() || threads < 1 ||
-      threads > kMostThreads) {
+      threads > kMostReadThreads) {
     return "option '" + std::string(spelled) + "' takes a number of threads from 1 to " +
-           std::to_string(kMostThreads) + ", not '" + std::string(value) + "'";
+           std::to_string(kMostReadThreads) + ", not '" + std::string(value) + "'";
   }
   line.threads = threads;
   return std::nullopt;

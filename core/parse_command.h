@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "text.h"
+#include "read_threads.h"
 #include "title_read_ahead.h"
 
 namespace htmltitles {

@@ -14,26 +14,11 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "read_threads.h"
 #include "string_list.h"
 #include "text.h"
 
 namespace htmltitles {
-
-// How many threads read: first at the start, and up to most while the files come slowly,
-// as from a disk: a thread that waits for the disk leaves its processor idle.
-struct ReadThreads {
-  unsigned first = 1;
-  unsigned most = 1;
-};
-
-// Exactly count threads.
-constexpr ReadThreads FixedReadThreads(unsigned count) {
-  return {count, count};
-}
-
-// What a run uses unless told otherwise: as many as help over files in memory, more while
-// the files come from the disk.
-ReadThreads DefaultReadThreads();
 
 class TitleReadAhead {
  public:

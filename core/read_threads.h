@@ -1,0 +1,30 @@
+// How many threads read the files of a run: the run's one option. The driver's command line
+// and its help take their limits from here.
+#pragma once
+
+namespace htmltitles {
+
+// How many threads read: first at the start, and up to most while the files come slowly,
+// as from a disk: a thread that waits for the disk leaves its processor idle. One thread is
+// the caller's own, reading one file after another.
+struct ReadThreads {
+  unsigned first = 1;
+  unsigned most = 1;
+};
+
+// The most threads a run can be asked for.
+inline constexpr unsigned kMostReadThreads = 256;
+// By default: the processors the process may use, at most kDefaultFirstReadThreads, at the
+// start, and up to kDefaultMostReadThreads while the files come from the disk.
+inline constexpr unsigned kDefaultFirstReadThreads = 8;
+inline constexpr unsigned kDefaultMostReadThreads = 32;
+
+// Exactly count threads.
+constexpr ReadThreads FixedReadThreads(unsigned count) {
+  return {count, count};
+}
+
+// What a run uses unless told otherwise.
+ReadThreads DefaultReadThreads();
+
+}  // namespace htmltitles
