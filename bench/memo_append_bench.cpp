@@ -17,7 +17,6 @@
 #include "app/window/Unit1.h"
 #include "core/parse_command.h"
 #include "core/platform/linux_file_system.h"
-#include "core/title_read_ahead.h"
 
 namespace htmltitles {
 namespace {
@@ -47,7 +46,7 @@ class BenchWindow {
 void AppendInOneRun(TForm1& form, const std::vector<std::string>& titles) {
   form.ClearTitles();
   for (const std::string& title : titles) {
-    form.AppendTitle(title);
+    form.AppendTitle({}, title);
   }
 }
 
@@ -197,8 +196,10 @@ class NullWindow final : public ParseWindow {
  public:
   Text DirectoryText() override { return BenchFolder(); }
   void ClearTitles() override {}
-  void AppendTitle(std::string_view title) override { benchmark::DoNotOptimize(title.data()); }
-  void ShowErrorBox(std::string_view) override {}
+  void AppendTitle(std::string_view, std::string_view title) override {
+    benchmark::DoNotOptimize(title.data());
+  }
+  void ShowErrorBox(std::string_view, std::string_view) override {}
 };
 
 void BM_CoreRun(benchmark::State& state) {

@@ -12,9 +12,7 @@
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
-#include "core/platform/linux_file_system.h"
-#include "core/platform/performance_counter.h"
-#include "core/title_read_ahead.h"
+#include "core/system_platform.h"
 
 #ifndef HTMLTITLES_VERSION
 #error "the build defines HTMLTITLES_VERSION as the project's version"
@@ -64,14 +62,14 @@ int Run(std::span<const char* const> arguments) {
 
   LocaleFormatSettings format_settings;
   ReadLocaleFormatSettings(format_settings);
-  LinuxFileSystem file_system;
+  const SystemPlatform platform = MakeSystemPlatform();
   TerminalWindow window(command_line.DirectoryToRead(),
-                        {.format = command_line.format, .quiet = command_line.quiet}, file_system);
-  MonotonicClockCounter counter;
-  ParseTiming timing(counter, window, format_settings);
+                        {.format = command_line.format, .quiet = command_line.quiet});
+  ParseTiming timing(*platform.counter, window, format_settings);
+  RunEnd end = RunEnd::kDone;
   try {
-    RunParseCommand(
-        window, file_system, timing,
+    end = RunParseCommand(
+        window, *platform.file_system, timing,
         command_line.threads != 0 ? FixedReadThreads(command_line.threads) : DefaultReadThreads());
     window.Flush();
   } catch (const OutputError& error) {
@@ -83,7 +81,7 @@ int Run(std::span<const char* const> arguments) {
   } catch (const std::exception&) {
     return ReportRunError(window, DescribeException(std::current_exception()).message);
   }
-  return window.ListingFailed() ? kListingFailed : kDone;
+  return end == RunEnd::kListingFailed ? kListingFailed : kDone;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/json_line.h"
-#include "core/title_extraction.h"
 
 namespace htmltitles::cli {
 
@@ -22,13 +21,12 @@ namespace {
 
 }  // namespace
 
-TerminalWindow::TerminalWindow(std::string directory, TerminalOptions options,
-                               FileSystem& file_system)
-    : directory_(std::move(directory)), options_(options), file_system_(file_system) {
+TerminalWindow::TerminalWindow(std::string directory, TerminalOptions options)
+    : directory_(std::move(directory)), options_(options) {
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
 }
 
-void TerminalWindow::AppendFileTitle(std::string_view name, std::string_view title) {
+void TerminalWindow::AppendTitle(std::string_view name, std::string_view title) {
   const OutputFormat& format = options_.format;
   if (format.json) {
     Write(JsonTitleLine(name, title));
@@ -44,17 +42,12 @@ void TerminalWindow::AppendFileTitle(std::string_view name, std::string_view tit
   }
 }
 
-void TerminalWindow::ShowErrorBox(std::string_view message) {
-  listing_failed_ = true;
+void TerminalWindow::ShowErrorBox(std::string_view message, std::string_view reason) {
   WriteErrorLine(message);
-}
-
-void TerminalWindow::ShowListingError(std::string_view message, int error) {
-  ShowErrorBox(message);
   std::string line = "htmltitles-cli: cannot list '" + directory_ + "'";
-  if (const Text reason = error != 0 ? SystemErrorText(error, file_system_) : Text();
-      !reason.empty()) {
-    line += ": " + reason;
+  if (!reason.empty()) {
+    line += ": ";
+    line += reason;
   }
   WriteErrorLine(line);
 }

@@ -11,7 +11,6 @@
 #include "cli/command_line.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
-#include "core/platform/file_system.h"
 
 namespace htmltitles::cli {
 
@@ -33,19 +32,15 @@ struct TerminalOptions {
 
 class TerminalWindow final : public ParseWindow, public TimeCaption {
  public:
-  // The file system gives the reason a listing failed.
-  TerminalWindow(std::string directory, TerminalOptions options, FileSystem& file_system);
+  TerminalWindow(std::string directory, TerminalOptions options);
 
   Text DirectoryText() override { return directory_; }
   void ClearTitles() override {}
-  void AppendTitle(std::string_view title) override { AppendFileTitle({}, title); }
-  void AppendFileTitle(std::string_view name, std::string_view title) override;
-  void ShowErrorBox(std::string_view message) override;
+  void AppendTitle(std::string_view name, std::string_view title) override;
   // The message, then a line that names the directory and the system's reason.
-  void ShowListingError(std::string_view message, int error) override;
+  void ShowErrorBox(std::string_view message, std::string_view reason) override;
   void SetTimeCaption(std::string_view caption) override;
 
-  bool ListingFailed() const noexcept { return listing_failed_; }
   // Writes a line to standard error after what standard output holds so far.
   void WriteErrorLine(std::string_view line);
   // Throws OutputError when what was buffered cannot be written.
@@ -56,8 +51,6 @@ class TerminalWindow final : public ParseWindow, public TimeCaption {
 
   std::string directory_;
   TerminalOptions options_;
-  FileSystem& file_system_;
-  bool listing_failed_ = false;
 };
 
 }  // namespace htmltitles::cli

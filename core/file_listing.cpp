@@ -132,12 +132,12 @@ bool MatchWildcard(std::string_view mask, std::string_view name, std::int64_t st
 
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
                    FileSystem& file_system) {
-  int error = 0;
-  return BuildFileList(path, attribute_mask, list, file_system, error);
+  ListedDirectory listed;
+  return BuildFileList(path, attribute_mask, list, file_system, listed);
 }
 
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
-                   FileSystem& file_system, int& error) {
+                   FileSystem& file_system, ListedDirectory& listed) {
   const PathSyntax& syntax = file_system.Syntax();
   const Text directory_part = DirectoryPartOf(path, syntax);
   Text directory;
@@ -157,12 +157,13 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
   }
   Text compared;
 
+  int& error = listed.error;
   error = 0;
   const bool need_directory_bit = (attribute_mask & kAttrDirectory) == 0;
-  const std::unique_ptr<DirectorySearch> search =
-      file_system.OpenSearch(directory, need_directory_bit, error);
+  listed.search = file_system.OpenSearch(directory, need_directory_bit, error);
+  DirectorySearch* const search = listed.search.get();
   DirectoryEntry entry;
-  if (!search || search->Next(entry, error) != DirectorySearch::Step::kEntry) {
+  if (search == nullptr || search->Next(entry, error) != DirectorySearch::Step::kEntry) {
     return false;
   }
   for (;;) {
@@ -173,6 +174,7 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
       for (const Text& mask : upper_masks) {
         if (MatchesPreparedMask(entry.name, mask, false, compared)) {
           list.Add(entry.name);
+          listed.regular_files.push_back(entry.regular_file);
           break;
         }
       }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
-#include "path_syntax.h"
 #include "platform/file_system.h"
+#include "platform/path_syntax.h"
 #include "string_list.h"
 #include "text.h"
 
@@ -38,9 +40,19 @@ bool MatchWildcard(std::string_view mask, std::string_view name, std::int64_t st
 // before a failure stay.
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
                    FileSystem& file_system);
-// The same, with error set to the system's code of the step that failed (0 when it gave none
-// or nothing failed).
+
+// What a listing keeps besides the names, for reading the files it listed.
+struct ListedDirectory {
+  // The directory that was enumerated, held open: its names open relative to it.
+  std::unique_ptr<DirectorySearch> search;
+  // One for each name appended: whether the enumeration reported a regular file.
+  std::vector<bool> regular_files;
+  // The system's code of the step that failed; 0 when it gave none or nothing failed.
+  int error = 0;
+};
+
+// The same, keeping in listed what the names are read by.
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
-                   FileSystem& file_system, int& error);
+                   FileSystem& file_system, ListedDirectory& listed);
 
 }  // namespace htmltitles

@@ -1,79 +1,59 @@
 #include "parse_command.h"
 
-#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "file_listing.h"
-#include "string_list.h"
-#include "title_extraction.h"
-#include "title_read_ahead.h"
+#include "file_reading.h"
+#include "listed_files.h"
+#include "title_source.h"
 
 namespace htmltitles {
 namespace {
 
 // Appends the title of every listed file, in listing order. False when the window abandoned
 // the run before its last file.
-bool AppendTitles(ParseWindow& window, const Text& prefix, const TStringList& names,
+bool AppendTitles(ParseWindow& window, const std::shared_ptr<const ListedFiles>& files,
                   FileSystem& file_system, ReadThreads threads) {
-  if (std::max(threads.first, threads.most) > 1 && names.Count() > 1) {
-    TitleReadAhead read_ahead(prefix, names, file_system, threads);
-    for (std::size_t index = 0; index < names.Count(); ++index) {
-      if (window.RunAbandoned()) {
-        return false;
-      }
-      if (const std::optional<Text> title = read_ahead.Next()) {
-        window.AppendFileTitle(names[index], *title);
-      }
-    }
-    return true;
-  }
-  Text path;
-  for (const Text& name : names) {
+  TitleSource titles(files, file_system, threads);
+  for (std::size_t index = 0; index < files->Count(); ++index) {
     if (window.RunAbandoned()) {
       return false;
     }
-    path.assign(prefix).append(name);
-    if (const std::optional<Text> title = ExtractTitle(path, file_system)) {
-      window.AppendFileTitle(name, *title);
+    if (const std::optional<Text> title = titles.Next()) {
+      window.AppendTitle(files->names[index], *title);
     }
   }
   return true;
 }
 
-// Tells the file system that the run is over, on every way out, after the last read.
-class RunEnd {
- public:
-  explicit RunEnd(FileSystem& file_system) : file_system_(file_system) {}
-  ~RunEnd() { file_system_.EndRun(); }
-  RunEnd(const RunEnd&) = delete;
-  RunEnd& operator=(const RunEnd&) = delete;
-
- private:
-  FileSystem& file_system_;
-};
-
 }  // namespace
 
-void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
-                     ReadThreads threads) {
+RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
+                       ReadThreads threads) {
   timing.StartParseTiming();
+  RunEnd end = RunEnd::kDone;
   {
-    const RunEnd run_end(file_system);
-    TStringList file_names;
-    const Text prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
-    Text pattern = prefix;
+    auto files = std::make_shared<ListedFiles>();
+    files->prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
+    Text pattern = files->prefix;
     pattern += kHtmlFileMask;
-    int listing_error = 0;
-    if (BuildFileList(pattern, kAttrAll, file_names, file_system, listing_error)) {
+    if (BuildFileList(pattern, kAttrAll, files->names, file_system, files->directory)) {
       window.ClearTitles();
-      if (!AppendTitles(window, prefix, file_names, file_system, threads)) {
-        return;
+      if (!AppendTitles(window, files, file_system, threads)) {
+        return RunEnd::kAbandoned;
       }
     } else {
-      window.ShowListingError(kListingErrorMessage, listing_error);
+      const int error = files->directory.error;
+      // The directory is let go before the box waits for the user.
+      files.reset();
+      window.ShowErrorBox(kListingErrorMessage,
+                          error != 0 ? SystemErrorText(error, file_system) : Text());
+      end = RunEnd::kListingFailed;
     }
   }
   timing.ShowParseTime();
+  return end;
 }
 
 }  // namespace htmltitles

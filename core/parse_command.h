@@ -6,39 +6,28 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "text.h"
 #include "read_threads.h"
-#include "title_read_ahead.h"
+#include "text.h"
 
 namespace htmltitles {
 
-// What a run needs of the window that started it.
+// What a run needs of the window that started it: what the run reads, what it shows, and
+// whether to go on.
 class ParseWindow {
  public:
   virtual ~ParseWindow() = default;
   // The directory text exactly as the user typed it.
   virtual Text DirectoryText() = 0;
   virtual void ClearTitles() = 0;
-  // Appends the title as a new last line, also when it is empty.
-  virtual void AppendTitle(std::string_view title) = 0;
-  // Shows a modal error box and returns once the user has dismissed it.
-  virtual void ShowErrorBox(std::string_view message) = 0;
+  // Appends the title as a new last line, also when it is empty; name is its file's name as
+  // the directory lists it, for a window that shows more than the title.
+  virtual void AppendTitle(std::string_view name, std::string_view title) = 0;
+  // Shows a modal error box and returns once the user has dismissed it; reason is the
+  // system's text for the listing's failed step, empty when that gave none.
+  virtual void ShowErrorBox(std::string_view message, std::string_view reason) = 0;
   // Asked before each listed file is read: true abandons the run there, as when the program
   // is told to end while a long run blocks it. Never, unless overridden.
   virtual bool RunAbandoned() { return false; }
-
-  // The run's two reports, with what a window may show besides: the file's name as the
-  // directory lists it, and the system's code of the listing's failed step (0 when that
-  // step gave none). A window that shows no more than the title and the message need not
-  // override them.
-  virtual void AppendFileTitle(std::string_view name, std::string_view title) {
-    static_cast<void>(name);
-    AppendTitle(title);
-  }
-  virtual void ShowListingError(std::string_view message, int error) {
-    static_cast<void>(error);
-    ShowErrorBox(message);
-  }
 };
 
 // The two moments a run offers for timing it: before anything else happens, and after
@@ -53,14 +42,18 @@ class ParseTimingPoints {
 inline constexpr std::string_view kHtmlFileMask = "*.htm*";
 inline constexpr std::string_view kListingErrorMessage = "An error occurred (BuildFileList).";
 
+// How a run that no exception left ended.
+enum class RunEnd { kDone, kListingFailed, kAbandoned };
+
 // Lists the directory and replaces the window's titles; a listing that fails shows the
 // error box instead and leaves the titles as they were. A file that cannot be read ends
 // the run with its exception, the titles appended so far staying. A run that the window
 // abandons returns before its next file, the titles appended so far staying, without its end
-// point. With more than one thread, that many workers read the files ahead while the window
-// takes the titles in listing order, with the same outcome; with one, the files are read one
-// after another on the caller's thread and no thread is started.
-void RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
-                     ReadThreads threads = FixedReadThreads(1));
+// point. The run's shape: the listing (the names and the directory held open), then a
+// source of the files' outcomes in listing order, then the window. With more than one
+// thread, workers read the files ahead of the window, with the same outcome; with one, the
+// files are read one after another on the caller's thread and no thread is started.
+RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
+                       ReadThreads threads = FixedReadThreads(1));
 
 }  // namespace htmltitles

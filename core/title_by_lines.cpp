@@ -6,6 +6,7 @@
 #include <new>
 
 #include "exceptions.h"
+#include "file_reading.h"
 #include "text_operations.h"
 #include "title_extraction.h"
 #include "title_scanner.h"

@@ -1,10 +1,9 @@
 // Takes at most one title from one file: the text between "<title>" and "</title>" on
 // the first line that holds "<title>" in any letter case, lowered and trimmed. Knows
-// nothing else of HTML. Opens and reads the run's input files, and words their failures.
+// nothing else of HTML.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 
 #include "platform/file_system.h"
@@ -18,16 +17,16 @@ namespace htmltitles {
 // EOutOfMemory.
 std::optional<Text> ExtractTitle(const Text& path, FileSystem& file_system);
 
-// The file at path, open for reading. Throws EFOpenError with the full path and the
-// system's reason when it cannot be opened.
-std::unique_ptr<OpenedFile> OpenForReading(const Text& path, FileSystem& file_system);
+// How the scan of an opened file ended.
+enum class TitleScanEnd {
+  kSettled,      // title holds the outcome
+  kReadFailed,   // error holds the system's code
+  kTitleTooLong  // the title line held more than it may
+};
 
-// Up to count bytes of the file at path; 0 at its end. Throws EReadError with the full path
-// and the system's reason when the read fails.
-std::size_t ReadSome(OpenedFile& file, char* buffer, std::size_t count, const Text& path,
-                     FileSystem& file_system);
-
-// The system's text for an error code, without trailing blanks, control bytes and periods.
-Text SystemErrorText(int error, FileSystem& file_system);
+// Reads the opened file in blocks until its title is settled, as ExtractTitle does, giving up
+// once the title line holds more than most_held_bytes. Throws nothing but std::bad_alloc.
+TitleScanEnd ScanFileForTitle(OpenedFile& file, std::size_t most_held_bytes,
+                              std::optional<Text>& title, int& error);
 
 }  // namespace htmltitles

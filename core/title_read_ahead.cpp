@@ -1,11 +1,9 @@
 #include "title_read_ahead.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
+#include <new>
 #include <system_error>
-
-#include "title_extraction.h"
 
 namespace htmltitles {
 namespace {
@@ -14,124 +12,214 @@ namespace {
 // waking a sleeping thread costs more than reading a small file.
 constexpr int kLooksBeforeSleeping = 256;
 
-unsigned AtLeastOne(unsigned count) {
-  return std::max(1u, count);
+// An outcome without what a worker could not hold.
+FileOutcome LeftToCaller(FileOutcome::Kind why) {
+  FileOutcome outcome;
+  outcome.kind = why;
+  return outcome;
+}
+
+// Workers for a count of reading threads: one thread is the caller's own.
+unsigned WorkersFor(unsigned threads) {
+  return threads > 1 ? threads : 0;
 }
 
 }  // namespace
 
-ReadThreads DefaultReadThreads() {
-  // Measured over pages in memory: eight threads read 10,000 pages of 8 KB about four times
-  // as fast as one, and more gain nothing, their system calls then waiting on each other.
-  // Over pages on the disk, 32 threads keep enough reads in flight to be twice as fast.
-  return {std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultFirstReadThreads),
-          kDefaultMostReadThreads};
+// What the caller and the workers share. Workers that end after the caller has gone keep it
+// alive, the listed directory included, until the last of them ends.
+struct TitleReadAhead::Shared {
+  // One file's outcome. ready is set, with release order, once the outcome is written. Each
+  // on a cache line of its own, so that workers writing neighbours do not slow each other.
+  struct alignas(64) Slot {
+    std::atomic<bool> ready{false};
+    FileOutcome outcome;
+  };
+
+  Shared(std::shared_ptr<const ListedFiles> listed, std::size_t ring_size)
+      : files(std::move(listed)), size(ring_size), slots(std::make_unique<Slot[]>(ring_size)) {}
+
+  void Work();
+  // The outcome a worker may hand on: what it could not hold is left to the caller.
+  FileOutcome Keepable(FileOutcome outcome);
+
+  const std::shared_ptr<const ListedFiles> files;
+  // A ring of outcomes: slot i % size for file i, for the files from taken on. Workers claim
+  // files in order and may run at most size files ahead of the caller.
+  const std::size_t size;
+  const std::unique_ptr<Slot[]> slots;
+  alignas(64) std::atomic<std::size_t> claimed{0};
+  alignas(64) std::atomic<std::size_t> taken{0};
+  alignas(64) std::atomic<std::size_t> slow_files{0};
+  std::atomic<std::size_t> bytes_ahead{0};
+  // The first file known to end the run: no worker starts a file after it.
+  std::atomic<std::size_t> last_needed{std::numeric_limits<std::size_t>::max()};
+  std::atomic<bool> stopping{false};
+};
+
+FileOutcome TitleReadAhead::Shared::Keepable(FileOutcome outcome) {
+  using Kind = FileOutcome::Kind;
+  if (outcome.kind == Kind::kTitle) {
+    const std::size_t bytes = outcome.title.size();
+    if (bytes_ahead.fetch_add(bytes, std::memory_order_relaxed) + bytes > kMostBytesAhead) {
+      bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
+      return LeftToCaller(Kind::kTitleTooLong);
+    }
+  }
+  if (outcome.kind == Kind::kOutOfMemory || outcome.kind == Kind::kTitleTooLong) {
+    return LeftToCaller(outcome.kind);
+  }
+  return outcome;
 }
 
-TitleReadAhead::TitleReadAhead(const Text& prefix, const TStringList& names,
-                               FileSystem& file_system, ReadThreads threads)
-    : prefix_(prefix),
-      names_(names),
-      file_system_(file_system),
-      most_workers_(static_cast<unsigned>(
-          std::min<std::size_t>(std::max(AtLeastOne(threads.first), threads.most), names.Count()))),
-      size_(std::max<std::size_t>(AtLeastOne(threads.first) * kFilesPerWorker, most_workers_)),
-      in_flight_(std::make_unique<Outcome[]>(size_)) {
-  const unsigned first = std::min(AtLeastOne(threads.first), most_workers_);
-  workers_.reserve(most_workers_);
-  try {
-    for (unsigned i = 0; i < first; ++i) {
-      workers_.emplace_back([this] { Work(); });
+void TitleReadAhead::Shared::Work() {
+  files->directory.search->StartReaderThread();
+  const std::size_t count = files->Count();
+  for (;;) {
+    const std::size_t index = claimed.fetch_add(1, std::memory_order_relaxed);
+    if (index >= count) {
+      return;
     }
-  } catch (...) {
-    Stop();
-    throw;
+    for (std::size_t now = taken.load(std::memory_order_acquire); index >= now + size;
+         now = taken.load(std::memory_order_acquire)) {
+      taken.wait(now, std::memory_order_acquire);
+    }
+    if (stopping.load() || index > last_needed.load()) {
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    FileOutcome outcome = files->Read(index, kMostTitleLineAhead);
+    if (std::chrono::steady_clock::now() - start > kSlowFile) {
+      slow_files.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (outcome.Fails()) {
+      std::size_t last = last_needed.load();
+      while (index < last && !last_needed.compare_exchange_weak(last, index)) {
+      }
+    }
+    outcome = Keepable(std::move(outcome));
+    if (stopping.load()) {
+      return;
+    }
+    Slot& slot = slots[index % size];
+    slot.outcome = std::move(outcome);
+    slot.ready.store(true, std::memory_order_release);
+    slot.ready.notify_one();
+  }
+}
+
+TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads)
+    : shared_(std::make_shared<Shared>(
+          files, std::max<std::size_t>(
+                     {WorkersFor(threads.first) * kFilesPerWorker, WorkersFor(threads.most), 1}))),
+      most_workers_(static_cast<unsigned>(std::min<std::size_t>(
+          std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))) {
+  const unsigned first = std::min(WorkersFor(threads.first), most_workers_);
+  try {
+    workers_.reserve(most_workers_);
+  } catch (const std::bad_alloc&) {
+    most_workers_ = 0;
+  }
+  for (unsigned i = 0; i < first && StartWorker(); ++i) {
   }
 }
 
 TitleReadAhead::~TitleReadAhead() {
+  const bool all_taken = shared_->taken.load() >= shared_->files->Count();
   Stop();
+  for (std::thread& worker : workers_) {
+    if (all_taken) {
+      worker.join();
+    } else {
+      worker.detach();
+    }
+  }
+}
+
+bool TitleReadAhead::StartWorker() {
+  try {
+    workers_.emplace_back([shared = shared_] { shared->Work(); });
+    return true;
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  // The system gives no more threads now; those there are go on, and the caller reads what
+  // none of them takes.
+  most_workers_ = static_cast<unsigned>(workers_.size());
+  return false;
 }
 
 void TitleReadAhead::Stop() {
-  stopping_.store(true);
-  // Workers waiting for room wake at a change of taken_; this one lets every file in.
-  taken_.store(std::numeric_limits<std::size_t>::max() / 2);
-  taken_.notify_all();
-  // Each worker ends once the file it reads is done.
+  Shared& shared = *shared_;
+  shared.stopping.store(true);
+  // Workers waiting for room wake at a change of taken; this one lets every file in.
+  shared.taken.store(std::numeric_limits<std::size_t>::max() / 2);
+  shared.taken.notify_all();
+}
+
+void TitleReadAhead::StopAndWait() {
+  Stop();
+  for (std::thread& worker : workers_) {
+    worker.join();
+  }
   workers_.clear();
+  most_workers_ = 0;
+}
+
+void TitleReadAhead::CountCallersRead(std::chrono::steady_clock::duration took) {
+  if (took > kSlowFile) {
+    shared_->slow_files.fetch_add(1, std::memory_order_relaxed);
+  }
 }
 
 void TitleReadAhead::GrowIfSlow() {
-  // As many slow files as there are workers: more than the odd file that a busy machine
+  // As many slow files as there are readers: more than the odd file that a busy machine
   // delays, which is no reason for another thread.
-  if (workers_.size() >= most_workers_ ||
-      slow_files_.load(std::memory_order_relaxed) < workers_.size()) {
+  if (workers_.size() >= most_workers_) {
     return;
   }
-  slow_files_.fetch_sub(workers_.size(), std::memory_order_relaxed);
-  try {
-    workers_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // The workers there are go on; more would only have been faster.
+  const std::size_t readers = std::max<std::size_t>(1, workers_.size());
+  std::atomic<std::size_t>& slow_files = shared_->slow_files;
+  if (slow_files.load(std::memory_order_relaxed) < readers) {
+    return;
   }
+  slow_files.fetch_sub(readers, std::memory_order_relaxed);
+  StartWorker();
 }
 
-std::optional<Text> TitleReadAhead::Next() {
+bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
   GrowIfSlow();
-  const std::size_t index = taken_.load(std::memory_order_relaxed);
-  Outcome& slot = in_flight_[index % size_];
+  Shared& shared = *shared_;
+  const auto release_slot = [&shared, index] {
+    shared.taken.store(index + 1, std::memory_order_release);
+    // Workers that wait for room are woken a batch of files at a time: every wake costs a
+    // system call, and any size files in a row pass a batch's end.
+    if ((index + 1) % std::max<std::size_t>(1, shared.size / 4) == 0) {
+      shared.taken.notify_all();
+    }
+  };
+  // No worker has claimed it: the caller reads it.
+  std::size_t unclaimed = index;
+  if (shared.claimed.load(std::memory_order_relaxed) <= index &&
+      shared.claimed.compare_exchange_strong(unclaimed, index + 1)) {
+    release_slot();
+    return false;
+  }
+  Shared::Slot& slot = shared.slots[index % shared.size];
   for (int look = 0; look < kLooksBeforeSleeping && !slot.ready.load(std::memory_order_acquire);
        ++look) {
     std::this_thread::yield();
   }
   slot.ready.wait(false, std::memory_order_acquire);
-  std::optional<Text> title = std::move(slot.title);
-  const std::exception_ptr error = std::move(slot.error);
-  slot.title.reset();
-  slot.error = nullptr;
+  outcome = std::move(slot.outcome);
+  slot.outcome = FileOutcome();
   slot.ready.store(false, std::memory_order_relaxed);
-  taken_.store(index + 1, std::memory_order_release);
-  // Workers that wait for room are woken a batch of files at a time: every wake costs a
-  // system call, and any size_ files in a row pass a batch's end.
-  if ((index + 1) % std::max<std::size_t>(1, size_ / 4) == 0) {
-    taken_.notify_all();
+  if (outcome.kind == FileOutcome::Kind::kTitle) {
+    shared.bytes_ahead.fetch_sub(outcome.title.size(), std::memory_order_relaxed);
   }
-  if (error) {
-    std::rethrow_exception(error);
-  }
-  return title;
-}
-
-void TitleReadAhead::Work() {
-  file_system_.StartReaderThread();
-  Text path;
-  for (;;) {
-    const std::size_t index = claimed_.fetch_add(1, std::memory_order_relaxed);
-    if (index >= names_.Count()) {
-      return;
-    }
-    for (std::size_t taken = taken_.load(std::memory_order_acquire); index >= taken + size_;
-         taken = taken_.load(std::memory_order_acquire)) {
-      taken_.wait(taken, std::memory_order_acquire);
-    }
-    if (stopping_.load()) {
-      return;
-    }
-    Outcome& slot = in_flight_[index % size_];
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      path.assign(prefix_).append(names_[index]);
-      slot.title = ExtractTitle(path, file_system_);
-    } catch (...) {
-      slot.error = std::current_exception();
-    }
-    if (std::chrono::steady_clock::now() - start > kSlowFile) {
-      slow_files_.fetch_add(1, std::memory_order_relaxed);
-    }
-    slot.ready.store(true, std::memory_order_release);
-    slot.ready.notify_one();
-  }
+  release_slot();
+  return outcome.kind != FileOutcome::Kind::kOutOfMemory &&
+         outcome.kind != FileOutcome::Kind::kTitleTooLong;
 }
 
 }  // namespace htmltitles

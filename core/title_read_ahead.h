@@ -1,22 +1,20 @@
 // Reads the files of one run on worker threads, ahead of the caller, and hands their
-// outcomes back strictly in listing order: a title, no title, or the exception that reading
-// the file raised. Holds a fixed number of files in flight, each keeping no more than its
-// title. Knows nothing of windows; the caller takes the outcomes and shows them.
+// outcomes back strictly in listing order. What it holds ahead is bounded in files and in
+// bytes: a file whose title line grows past what a worker may hold, or during whose read
+// memory runs out, is left to the caller, who reads it as reading one file after another
+// would. A worker that cannot be started is no error: fewer read, down to none. Knows
+// nothing of windows or exceptions.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <exception>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "listed_files.h"
 #include "read_threads.h"
-#include "string_list.h"
-#include "text.h"
 
 namespace htmltitles {
 
@@ -27,56 +25,48 @@ class TitleReadAhead {
   static constexpr std::size_t kFilesPerWorker = 16;
   // A file that takes longer than this to read came from the disk, not from memory.
   static constexpr auto kSlowFile = std::chrono::microseconds(200);
+  // The most of one title line a worker holds, and the most bytes of titles held ready for
+  // the caller: far above any real title, far below what a machine runs out of.
+  static constexpr std::size_t kMostTitleLineAhead = std::size_t{1} << 20;
+  static constexpr std::size_t kMostBytesAhead = std::size_t{16} << 20;
 
-  // Starts the workers over the files prefix + name, in the order of names. The file system
-  // is used from every worker at once. prefix, names and the file system must outlive the
-  // object.
-  TitleReadAhead(const Text& prefix, const TStringList& names, FileSystem& file_system,
-                 ReadThreads threads);
-  // Stops the workers and waits for them, also when not every outcome was taken: no thread
-  // outlives the object.
+  // Starts threads.first workers over the files (none for one thread: the caller reads),
+  // and more up to threads.most while the files come slowly.
+  TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads);
+  // Stops the workers. Once every outcome was taken they have ended and are joined;
+  // otherwise each ends on its own after the file it reads, the run's outcome not waiting
+  // for files after it.
   ~TitleReadAhead();
   TitleReadAhead(const TitleReadAhead&) = delete;
   TitleReadAhead& operator=(const TitleReadAhead&) = delete;
 
-  // The outcome of the next file, waiting for it: its title, or nothing; rethrows what
-  // reading that file threw. Call it once for each name, in order.
-  std::optional<Text> Next();
+  // The outcome of file index, the next in listing order, waiting for it: true with outcome
+  // set when a worker read it, false when the file is the caller's to read.
+  bool Take(std::size_t index, FileOutcome& outcome);
+  // A file the caller read itself, for the count of slow files.
+  void CountCallersRead(std::chrono::steady_clock::duration took);
+  // No worker starts another file; those in flight end on their own.
+  void Stop();
+  // Stops the workers and waits for the files in flight: once the object is destroyed
+  // afterwards, nothing is held ahead.
+  void StopAndWait();
 
   // The workers started so far.
   std::size_t Workers() const { return workers_.size(); }
 
  private:
-  // One file's outcome. ready is set, with release order, once title and error are written.
-  // Each on a cache line of its own, so that workers writing neighbours do not slow each
-  // other down.
-  struct alignas(64) Outcome {
-    std::atomic<bool> ready{false};
-    std::optional<Text> title;
-    std::exception_ptr error;
-  };
+  struct Shared;
 
-  void Work();
-  void Stop();
-  // One more worker, when as many files as there are workers came slowly since the last one
+  // One more worker when as many files as there are readers came slowly since the last one
   // was added: the caller asks before each outcome it takes.
   void GrowIfSlow();
+  // False when no thread could be started.
+  bool StartWorker();
 
-  const Text& prefix_;
-  const TStringList& names_;
-  FileSystem& file_system_;
-  const unsigned most_workers_;
-
-  // A ring of outcomes: slot i % size for file i, for the files from taken_ on. Workers
-  // claim files in order and may run at most size files ahead of the caller.
-  const std::size_t size_;
-  const std::unique_ptr<Outcome[]> in_flight_;
-  alignas(64) std::atomic<std::size_t> claimed_{0};
-  alignas(64) std::atomic<std::size_t> taken_{0};
-  alignas(64) std::atomic<std::size_t> slow_files_{0};
-  std::atomic<bool> stopping_{false};
+  const std::shared_ptr<Shared> shared_;
+  unsigned most_workers_;
   // Only the caller's thread changes it.
-  std::vector<std::jthread> workers_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace htmltitles

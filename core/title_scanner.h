@@ -4,6 +4,7 @@
 // holding no more of the file than the title itself.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -26,6 +27,8 @@ class TitleScanner {
   bool Feed(std::string_view bytes);
   // The outcome once the file has ended (or the scan stopped early).
   std::optional<Text> Finish();
+  // The bytes of the title line held so far, which grow with a long line.
+  std::size_t HeldBytes() const { return title_.size() + carry_.size(); }
 
  private:
   enum class State { kSearching, kInTitle, kDone };

@@ -141,7 +141,7 @@ TEST(WindowTitles, EachTitleBecomesANewLastLine) {
         }
         window.form.ClearTitles();
         for (const std::string& title : row.titles) {
-          window.form.AppendTitle(title);
+          window.form.AppendTitle({}, title);
         }
       }
       EXPECT_EQ(window.memo()->toPlainText(), row.text);
@@ -153,7 +153,7 @@ TEST(WindowTitles, EachTitleBecomesANewLastLine) {
 TEST(WindowTitles, AppendsAfterWhatTheBoxAlreadyHolds) {
   ShownForm window;
   window.memo()->setPlainText("typed");
-  window.form.AppendTitle("title");
+  window.form.AppendTitle({}, "title");
   EXPECT_EQ(window.memo()->toPlainText(), "typed\ntitle");
 }
 

@@ -237,8 +237,8 @@ TEST(WindowKeys, OnlyEnterOrSpaceOnTheFocusedButtonStartsARun) {
 TEST_F(WindowTest, LongTitleWrapsAndTheNextTitleStartsANewLine) {
   const std::string long_title(400, 'w');
   window.form.ClearTitles();
-  window.form.AppendTitle(long_title);
-  window.form.AppendTitle("next");
+  window.form.AppendTitle({}, long_title);
+  window.form.AppendTitle({}, "next");
   window.memo()->grab();  // lays out what the box shows
 
   const QTextBlock first = window.memo()->document()->firstBlock();

@@ -466,22 +466,51 @@ class ChangingFileSystem final : public FileSystem {
   const PathSyntax& Syntax() const override { return real_.Syntax(); }
   std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
                                               int& error) override {
-    return real_.OpenSearch(directory, need_directory_bit, error);
+    std::unique_ptr<DirectorySearch> search =
+        real_.OpenSearch(directory, need_directory_bit, error);
+    if (!search) {
+      return nullptr;
+    }
+    return std::make_unique<ChangingSearch>(std::move(search), directory, *this);
   }
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override {
-    if (moment_ == Moment::kBeforeOpen) {
-      change_(path);
-    }
-    std::unique_ptr<OpenedFile> file = real_.OpenFile(path, error);
-    if (file && moment_ == Moment::kAfterOpen) {
-      change_(path);
-    }
-    return file;
+    return Changed(path, [&] { return real_.OpenFile(path, error); });
   }
   Text FullPathName(const Text& path) override { return real_.FullPathName(path); }
   Text ErrorMessage(int error) override { return real_.ErrorMessage(error); }
 
  private:
+  // The listed files open through the search, each changed as a path opened by name is.
+  class ChangingSearch final : public DirectorySearch {
+   public:
+    ChangingSearch(std::unique_ptr<DirectorySearch> inner, Text directory,
+                   const ChangingFileSystem& owner)
+        : inner_(std::move(inner)), directory_(std::move(directory)), owner_(owner) {}
+    Step Next(DirectoryEntry& entry, int& error) override { return inner_->Next(entry, error); }
+    std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
+                                          int& error) const override {
+      return owner_.Changed(directory_ + std::string(name),
+                            [&] { return inner_->OpenEntry(name, listed_regular, error); });
+    }
+
+   private:
+    std::unique_ptr<DirectorySearch> inner_;
+    Text directory_;
+    const ChangingFileSystem& owner_;
+  };
+
+  template <typename Open>
+  std::unique_ptr<OpenedFile> Changed(const std::string& path, Open open) const {
+    if (moment_ == Moment::kBeforeOpen) {
+      change_(path);
+    }
+    std::unique_ptr<OpenedFile> file = open();
+    if (file && moment_ == Moment::kAfterOpen) {
+      change_(path);
+    }
+    return file;
+  }
+
   LinuxFileSystem real_;
   Moment moment_;
   void (*change_)(const std::string& path);
@@ -493,8 +522,10 @@ class RecordingWindow final : public ParseWindow {
 
   Text DirectoryText() override { return directory_; }
   void ClearTitles() override { titles.clear(); }
-  void AppendTitle(std::string_view title) override { titles.emplace_back(title); }
-  void ShowErrorBox(std::string_view message) override {
+  void AppendTitle(std::string_view, std::string_view title) override {
+    titles.emplace_back(title);
+  }
+  void ShowErrorBox(std::string_view message, std::string_view) override {
     ADD_FAILURE() << "the listing failed: " << message;
   }
 

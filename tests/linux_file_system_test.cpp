@@ -3,6 +3,8 @@
 // the current directory without touching the disk; lead bytes follow the charset name;
 // directory enumeration reports "." and ".." and the hidden and directory bits.
 #include "core/platform/linux_file_system.h"
+#include "core/platform/locale_charset.h"
+#include "core/platform/path_syntax.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

@@ -45,11 +45,11 @@ class RecordingWindow final : public ParseWindow {
     log_.push_back("clear");
     titles.clear();
   }
-  void AppendTitle(std::string_view title) override {
+  void AppendTitle(std::string_view, std::string_view title) override {
     log_.push_back("title:" + std::string(title));
     titles.emplace_back(title);
   }
-  void ShowErrorBox(std::string_view message) override {
+  void ShowErrorBox(std::string_view message, std::string_view) override {
     log_.push_back("error:" + std::string(message));
   }
 
@@ -76,6 +76,25 @@ class RecordingTiming final : public ParseTimingPoints {
   Log& log_;
 };
 
+// Passes every call on and logs the file opens, by the searched directory and the name.
+class LoggingSearch final : public DirectorySearch {
+ public:
+  LoggingSearch(std::unique_ptr<DirectorySearch> inner, Text directory, Log& log)
+      : inner_(std::move(inner)), directory_(std::move(directory)), log_(log) {}
+
+  Step Next(DirectoryEntry& entry, int& error) override { return inner_->Next(entry, error); }
+  std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
+                                        int& error) const override {
+    log_.push_back("open:" + directory_ + std::string(name));
+    return inner_->OpenEntry(name, listed_regular, error);
+  }
+
+ private:
+  std::unique_ptr<DirectorySearch> inner_;
+  Text directory_;
+  Log& log_;
+};
+
 // Passes every call on and logs the directory searches and the file opens.
 class LoggingFileSystem final : public FileSystem {
  public:
@@ -85,7 +104,12 @@ class LoggingFileSystem final : public FileSystem {
   std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
                                               int& error) override {
     log_.push_back("search:" + directory);
-    return inner_.OpenSearch(directory, need_directory_bit, error);
+    std::unique_ptr<DirectorySearch> search =
+        inner_.OpenSearch(directory, need_directory_bit, error);
+    if (!search) {
+      return nullptr;
+    }
+    return std::make_unique<LoggingSearch>(std::move(search), directory, log_);
   }
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override {
     log_.push_back("open:" + path);
@@ -394,13 +418,11 @@ class DetailWindow final : public ParseWindow {
  public:
   Text DirectoryText() override { return "/d"; }
   void ClearTitles() override {}
-  void AppendTitle(std::string_view) override { ADD_FAILURE() << "title without its name"; }
-  void AppendFileTitle(std::string_view name, std::string_view title) override {
+  void AppendTitle(std::string_view name, std::string_view title) override {
     lines.push_back(std::string(name) + "=" + std::string(title));
   }
-  void ShowErrorBox(std::string_view) override { ADD_FAILURE() << "message without its code"; }
-  void ShowListingError(std::string_view message, int error) override {
-    lines.push_back(std::string(message) + "=" + std::to_string(error));
+  void ShowErrorBox(std::string_view message, std::string_view reason) override {
+    lines.push_back(std::string(message) + "=" + std::string(reason));
   }
 
   std::vector<std::string> lines;
@@ -418,33 +440,35 @@ TEST(ParseCommandDetails, EachTitleComesWithItsNameAsListed) {
   EXPECT_EQ(window.lines, (std::vector<std::string>{"B.HTML=beta", "a.htm="}));
 }
 
-TEST(ParseCommandDetails, FailedListingComesWithTheCodeOfItsFailedStep) {
+TEST(ParseCommandDetails, FailedListingComesWithTheReasonOfItsFailedStep) {
   struct Case {
     const char* name;
     void (*make)(FakeFileSystem& files);
-    int error;
+    const char* reason;
   };
   const Case cases[] = {
-      {"directory that cannot be opened", [](FakeFileSystem& files) { files.open_error = 13; }, 13},
+      {"directory that cannot be opened", [](FakeFileSystem& files) { files.open_error = 13; },
+       "Access is denied"},
       {"step that fails",
        [](FakeFileSystem& files) {
          files.directories["/d/"] = {{"."}, {".."}, {"a.htm"}};
          files.fail_after_entries = 2;
          files.step_error = 5;
        },
-       5},
+       "Input/output error"},
       {"enumeration without a first entry",
-       [](FakeFileSystem& files) { files.directories["/d/"] = {}; }, 0},
+       [](FakeFileSystem& files) { files.directories["/d/"] = {}; }, ""},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     FakeFileSystem files;
+    files.messages = {{13, "Access is denied.\r\n"}, {5, "Input/output error\n"}};
     row.make(files);
     DetailWindow window;
     ParseTimingPoints timing;
     RunParseCommand(window, files, timing);
-    EXPECT_EQ(window.lines, (std::vector<std::string>{std::string(kListingErrorMessage) + "=" +
-                                                      std::to_string(row.error)}));
+    EXPECT_EQ(window.lines,
+              (std::vector<std::string>{std::string(kListingErrorMessage) + "=" + row.reason}));
   }
 }
 

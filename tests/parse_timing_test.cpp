@@ -280,10 +280,10 @@ class LoggingWindow final : public ParseWindow {
   explicit LoggingWindow(Log& log) : log_(log) {}
   Text DirectoryText() override { return directory; }
   void ClearTitles() override {}
-  void AppendTitle(std::string_view title) override {
+  void AppendTitle(std::string_view, std::string_view title) override {
     log_.push_back("title:" + std::string(title));
   }
-  void ShowErrorBox(std::string_view message) override {
+  void ShowErrorBox(std::string_view message, std::string_view) override {
     log_.push_back("error box closed:" + std::string(message));
   }
 

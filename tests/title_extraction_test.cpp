@@ -4,6 +4,7 @@
 // which must agree. Real files where a real file can show it, the scripted file system for
 // failed opens and reads.
 #include "core/title_extraction.h"
+#include "core/file_reading.h"
 
 #include <gtest/gtest.h>
 

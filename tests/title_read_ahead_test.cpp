@@ -2,6 +2,7 @@
 // titles in the same order, the same file ends the run with the same exception, nothing
 // after it reaches the window, and no thread is left once the run is over, however it ends.
 #include "core/title_read_ahead.h"
+#include "core/title_source.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/exceptions.h"
+#include "core/file_listing.h"
 #include "core/parse_command.h"
 #include "core/platform/linux_file_system.h"
 #include "support/fake_file_system.h"
@@ -45,13 +47,15 @@ class ShowingWindow final : public ParseWindow {
   explicit ShowingWindow(Text directory) : directory_(std::move(directory)) {}
   Text DirectoryText() override { return directory_; }
   void ClearTitles() override { shown.titles.clear(); }
-  void AppendTitle(std::string_view title) override {
+  void AppendTitle(std::string_view, std::string_view title) override {
     shown.titles.emplace_back(title);
     if (on_title) {
       on_title();
     }
   }
-  void ShowErrorBox(std::string_view message) override { shown.error_boxes.emplace_back(message); }
+  void ShowErrorBox(std::string_view message, std::string_view) override {
+    shown.error_boxes.emplace_back(message);
+  }
 
   Shown shown;
   std::function<void()> on_title;
@@ -227,7 +231,18 @@ TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
   }
 }
 
-TEST(ReadAhead, NoThreadOutlivesTheRun) {
+// Waits, for at most 20 seconds, until the process runs no more threads than count.
+bool ThreadsEndTo(std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ThreadsOfProcess() > count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ThreadsOfProcess() <= count;
+}
+
+// A run that ends normally has ended its workers when it returns. One that a file or the
+// window ends early does not wait for them: each ends after the file it reads.
+TEST(ReadAhead, NoThreadOutlivesTheFilesInFlight) {
   const Script scripts[] = {
       {"a run that ends normally", 200, {}, {}, {}},
       {"a run that a file ends early", 200, 5, {}, {}},
@@ -239,12 +254,17 @@ TEST(ReadAhead, NoThreadOutlivesTheRun) {
     RunWith("/d", files, 8);
   }
   const std::size_t before = ThreadsOfProcess();
-  for (const Script& script : scripts) {
-    SCOPED_TRACE(script.name);
+  {
     FakeFileSystem files;
-    Fill(files, script);
+    Fill(files, scripts[0]);
     RunWith("/d", files, 8);
     EXPECT_EQ(ThreadsOfProcess(), before);
+  }
+  {
+    FakeFileSystem files;
+    Fill(files, scripts[1]);
+    RunWith("/d", files, 8);
+    EXPECT_TRUE(ThreadsEndTo(before));
   }
   // The window itself ends the run, as when the program is asked to quit during it.
   FakeFileSystem files;
@@ -255,42 +275,46 @@ TEST(ReadAhead, NoThreadOutlivesTheRun) {
   EXPECT_THROW(RunParseCommand(window, files, timing, FixedReadThreads(8)), std::runtime_error);
   EXPECT_EQ(window.shown.titles.size(), 1u);
   EXPECT_FALSE(timing.reached);
-  EXPECT_EQ(ThreadsOfProcess(), before);
+  EXPECT_TRUE(ThreadsEndTo(before));
   EXPECT_EQ(files.open_files, 0);
+}
+
+// The files of a scripted directory, listed as a run lists them.
+std::shared_ptr<ListedFiles> ListedFake(FakeFileSystem& files) {
+  auto listed = std::make_shared<ListedFiles>();
+  listed->prefix = "/d/";
+  EXPECT_TRUE(BuildFileList("/d/*.htm*", kAttrAll, listed->names, files, listed->directory));
+  return listed;
 }
 
 // Files that come slowly, as from a disk, bring more workers, up to the most allowed; the
 // outcome stays that of reading in order.
 TEST(ReadAhead, SlowFilesBringMoreWorkers) {
-  FakeFileSystem files;
-  Fill(files, {"many pages", 120, {}, 60, {}});
-  files.open_delay = 2 * TitleReadAhead::kSlowFile;
-  TStringList names;
-  for (const FakeEntry& entry : files.directories["/d/"]) {
-    if (entry.name != ".") {
-      names.Add(entry.name);
-    }
-  }
-  const Text prefix = "/d/";
-  TitleReadAhead read_ahead(prefix, names, files, {2, 6});
-  std::vector<std::string> titles;
-  std::string error;
-  try {
-    for (std::size_t i = 0; i < names.Count(); ++i) {
-      if (const std::optional<Text> title = read_ahead.Next()) {
-        titles.push_back(*title);
+  for (const ReadThreads threads : {ReadThreads{2, 6}, ReadThreads{1, 6}}) {
+    SCOPED_TRACE(threads.first);
+    FakeFileSystem files;
+    Fill(files, {"many pages", 120, {}, 60, {}});
+    files.open_delay = 2 * TitleReadAhead::kSlowFile;
+    TitleSource source(ListedFake(files), files, threads);
+    std::vector<std::string> titles;
+    std::string error;
+    try {
+      for (std::size_t i = 0; i < 120; ++i) {
+        if (const std::optional<Text> title = source.Next()) {
+          titles.push_back(*title);
+        }
       }
+    } catch (const Exception& failure) {
+      error = failure.Message();
     }
-  } catch (const Exception& failure) {
-    error = failure.Message();
+    EXPECT_GT(source.Workers(), threads.first);
+    EXPECT_LE(source.Workers(), 6u);
+    FakeFileSystem sequential_files;
+    Fill(sequential_files, {"many pages", 120, {}, 60, {}});
+    const Shown sequential = RunWith("/d", sequential_files, 1);
+    EXPECT_EQ(titles, sequential.titles);
+    EXPECT_EQ("EReadError: " + error, sequential.exception);
   }
-  EXPECT_GT(read_ahead.Workers(), 2u);
-  EXPECT_LE(read_ahead.Workers(), 6u);
-  FakeFileSystem sequential_files;
-  Fill(sequential_files, {"many pages", 120, {}, 60, {}});
-  const Shown sequential = RunWith("/d", sequential_files, 1);
-  EXPECT_EQ(titles, sequential.titles);
-  EXPECT_EQ("EReadError: " + error, sequential.exception);
 }
 
 TEST(ReadAhead, FailedListingStartsNoReading) {

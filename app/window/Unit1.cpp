@@ -16,7 +16,6 @@
 #include "app/window/override_cursor.h"
 #include "app/window/select_on_entry_edit.h"
 #include "app/window/unbreakable_run.h"
-#include "core/title_read_ahead.h"
 
 namespace htmltitles {
 namespace {
@@ -46,7 +45,10 @@ QLabel* CreateLabel(const QString& name, const QString& text, QPoint at, QWidget
 }  // namespace
 
 TForm1::TForm1(const LocaleFormatSettings& settings, AbandonCheck abandon_check, QWidget* parent)
-    : QWidget(parent), abandon_check_(abandon_check), timing_(counter_, *this, settings) {
+    : QWidget(parent),
+      abandon_check_(abandon_check),
+      platform_(MakeSystemPlatform()),
+      timing_(*platform_.counter, *this, settings) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
   setFont(TahomaOfPixels(11));
@@ -119,7 +121,7 @@ void TForm1::ButtonClick() {
     // Busy until the run ends; an error that ends it takes the cursor back before its box.
     const OverrideCursor busy(Qt::WaitCursor);
     const TitlesEditScope titles_edit(*this);
-    RunParseCommand(*this, file_system_, timing_, DefaultReadThreads());
+    RunParseCommand(*this, *platform_.file_system, timing_, DefaultReadThreads());
   });
 }
 
@@ -137,7 +139,7 @@ void TForm1::ClearTitles() {
   memo_has_lines_ = false;
 }
 
-void TForm1::AppendTitle(std::string_view title) {
+void TForm1::AppendTitle(std::string_view, std::string_view title) {
   QString line = codec_.Decode(title);
   KeepOnOneLine(line);
   if (Memo->wordWrapMode() != kLongRunWrap && HoldsLongUnbreakableRun(line)) {
@@ -155,7 +157,7 @@ void TForm1::AppendTitle(std::string_view title) {
   }
 }
 
-void TForm1::ShowErrorBox(std::string_view message) {
+void TForm1::ShowErrorBox(std::string_view message, std::string_view) {
   // The box waits for the user, so it shows the normal cursor inside the busy run.
   const OverrideCursor normal(Qt::ArrowCursor);
   ShowCriticalBox(this, QStringLiteral("Fehler"), codec_.Decode(message));

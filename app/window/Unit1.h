@@ -1,6 +1,6 @@
 // The main window. TForm1 is the window of the parse command: a press of Button runs
 // ButtonClick, which hands core's RunParseCommand the window itself (as its ParseWindow and
-// its TimeCaption), the Linux file system and the process's parse timing. The run reads the
+// its TimeCaption), the system's file system and the process's parse timing. The run reads the
 // directory from Edit, replaces Memo's lines with the titles, shows the listing error in the
 // error box and, at its normal end, sets Label3's caption; RunShowingExceptions around the
 // run shows an error that ends it in the exception box, and the window stays usable. Texts
@@ -18,8 +18,7 @@
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
-#include "core/platform/linux_file_system.h"
-#include "core/platform/performance_counter.h"
+#include "core/system_platform.h"
 
 class QLabel;
 
@@ -48,8 +47,8 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   // ParseWindow: the text of Edit in the locale's charset, and Memo's lines.
   Text DirectoryText() override;
   void ClearTitles() override;
-  void AppendTitle(std::string_view title) override;
-  void ShowErrorBox(std::string_view message) override;
+  void AppendTitle(std::string_view name, std::string_view title) override;
+  void ShowErrorBox(std::string_view message, std::string_view reason) override;
   // What the abandon check says, so that a program told to end gets to quit its loop.
   bool RunAbandoned() override;
   // TimeCaption: Label3, which keeps its left edge and takes the width of its caption.
@@ -96,8 +95,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
 
   const AbandonCheck abandon_check_;
   const LocaleTextCodec codec_;
-  LinuxFileSystem file_system_;
-  MonotonicClockCounter counter_;
+  SystemPlatform platform_;
   ParseTiming timing_;
   FormDesign design_;
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "../path_syntax.h"
 #include "../text.h"
+#include "path_syntax.h"
 
 namespace htmltitles {
 
@@ -29,16 +29,9 @@ struct DirectoryEntry {
   // Valid until the next step of the same search.
   std::string_view name;
   std::uint32_t attributes = 0;
-};
-
-// One open enumeration of a directory. Closed when destroyed.
-class DirectorySearch {
- public:
-  enum class Step { kEntry, kNoMoreEntries, kFailed };
-
-  virtual ~DirectorySearch() = default;
-  // Reports the next entry ("." and ".." included). On kFailed, error holds the system's code.
-  virtual Step Next(DirectoryEntry& entry, int& error) = 0;
+  // The enumeration itself said the entry is a regular file, so it opens without a look at
+  // what the name leads to.
+  bool regular_file = false;
 };
 
 // One file opened for reading. Closed when destroyed.
@@ -50,6 +43,29 @@ class OpenedFile {
   // Reads up to count bytes; 0 at the end of the file, and 0 with error set when the read
   // fails.
   virtual std::size_t Read(char* buffer, std::size_t count, int& error) = 0;
+};
+
+// One directory held open: its entries enumerated, and opened by name relative to it, so
+// that the files of a listing open in the directory that was listed, whatever its path's
+// text and whatever becomes of that path meanwhile. Closed when destroyed.
+class DirectorySearch {
+ public:
+  enum class Step { kEntry, kNoMoreEntries, kFailed };
+
+  virtual ~DirectorySearch() = default;
+  // Reports the next entry ("." and ".." included). On kFailed, error holds the system's code.
+  virtual Step Next(DirectoryEntry& entry, int& error) = 0;
+
+  // Opens the entry name for reading as FileSystem::OpenFile opens a path; listed_regular
+  // passes on what the enumeration said of it. Safe from several threads at once, during the
+  // enumeration and after it.
+  virtual std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
+                                                int& error) const = 0;
+
+  // Called by each thread that opens entries, other than the one that enumerated them, before
+  // its first open: a chance to give it what lets it open and close files without waiting on
+  // the others. Nothing by default.
+  virtual void StartReaderThread() const {}
 };
 
 class FileSystem {
@@ -64,8 +80,9 @@ class FileSystem {
   virtual std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory,
                                                       bool need_directory_bit, int& error) = 0;
 
-  // Opens an existing regular file for reading, without ever blocking. Null with error set
-  // when the file cannot be opened or is not a regular file.
+  // Opens an existing regular file for reading, without ever blocking; what a symbolic link
+  // leads to is opened as it was looked at. Null with error set when the file cannot be
+  // opened or is not a regular file.
   virtual std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) = 0;
 
   // The path made absolute against the current directory; empty when that fails.
@@ -74,15 +91,6 @@ class FileSystem {
   // The system's message for an error code, untrimmed; empty when there is none or it
   // does not fit 256 bytes.
   virtual Text ErrorMessage(int error) = 0;
-
-  // Called by each worker thread that opens files for a run, before its first open: a
-  // chance to give the thread what lets it open and close files without waiting on the
-  // others. Nothing by default.
-  virtual void StartReaderThread() {}
-
-  // Called once a run is over, however it ended: what the listing kept for the run's reads
-  // is let go. Nothing by default.
-  virtual void EndRun() {}
 
   // One of the system's fixed texts, kept in UTF-8, in the charset of its error messages.
   virtual Text FixedText(std::string_view utf8) { return Text(utf8); }

@@ -1,6 +1,7 @@
 #include "linux_file_system.h"
 
 #include "locale_charset.h"
+#include "path_syntax.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,54 +21,6 @@ namespace {
 
 // Not a regular file, and not a directory either: a FIFO, socket or device.
 constexpr int kNotARegularFile = ENXIO;
-
-class LinuxDirectorySearch final : public DirectorySearch {
- public:
-  LinuxDirectorySearch(DIR* dir, bool need_directory_bit,
-                       std::shared_ptr<LinuxFileSystem::ListedDirectory> listed)
-      : dir_(dir), need_directory_bit_(need_directory_bit), listed_(std::move(listed)) {}
-  ~LinuxDirectorySearch() override { closedir(dir_); }
-  LinuxDirectorySearch(const LinuxDirectorySearch&) = delete;
-  LinuxDirectorySearch& operator=(const LinuxDirectorySearch&) = delete;
-
-  Step Next(DirectoryEntry& entry, int& error) override {
-    errno = 0;
-    const dirent* found = readdir(dir_);
-    if (found == nullptr) {
-      if (errno == 0) {
-        return Step::kNoMoreEntries;
-      }
-      error = errno;
-      return Step::kFailed;
-    }
-    entry.name = found->d_name;
-    entry.attributes = 0;
-    if (found->d_type != DT_REG && listed_) {
-      listed_->look_first.emplace(found->d_name);
-    }
-    if (found->d_name[0] == '.') {
-      entry.attributes |= kAttrHidden;
-    }
-    if (IsDirectory(*found)) {
-      entry.attributes |= kAttrDirectory;
-    }
-    return Step::kEntry;
-  }
-
- private:
-  bool IsDirectory(const dirent& found) const {
-    if (found.d_type != DT_UNKNOWN || !need_directory_bit_) {
-      return found.d_type == DT_DIR;
-    }
-    struct stat info {};
-    return fstatat(dirfd(dir_), found.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(info.st_mode);
-  }
-
-  DIR* dir_;
-  bool need_directory_bit_;
-  std::shared_ptr<LinuxFileSystem::ListedDirectory> listed_;
-};
 
 class LinuxOpenedFile final : public OpenedFile {
  public:
@@ -106,24 +59,60 @@ int ErrorForType(const struct stat& info) {
   return S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : kNotARegularFile;
 }
 
-// Opens name, relative to the directory descriptor dir, for reading when it is a regular file.
+// The file an O_PATH descriptor stands for, opened for reading. The descriptor names it in
+// the thread's own table, which may be a copy of the process's (StartReaderThread).
+int ReopenForReading(int probe) {
+  const std::string own = "/proc/thread-self/fd/" + std::to_string(probe);
+  return open(own.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+// Opens name, relative to the directory descriptor dir, for reading when it is a regular file,
+// and fills info. Returns -1 with error set otherwise.
+//
 // With look_first, what name leads to (a symlink, a type the listing did not know) is
-// examined through an O_PATH descriptor, which opens nothing for reading; the file opened
-// afterwards must be the one looked at. Returns -1 with error set otherwise.
+// examined through an O_PATH descriptor, which opens nothing for reading, and it is that very
+// file that is opened: a name renamed over between the look and the open still opens one
+// file that was there. Without /proc, the name is opened again and must lead to the file
+// looked at; a name that keeps changing is looked at again each time.
 int OpenRegularFile(int dir, const char* name, bool look_first, struct stat& info, int& error) {
-  struct stat looked {};
   if (look_first) {
-    const int probe = openat(dir, name, O_PATH | O_CLOEXEC);
-    if (probe < 0) {
-      error = errno;
-      return -1;
+    constexpr int kLooks = 64;
+    for (int look = 0; look < kLooks; ++look) {
+      const int probe = openat(dir, name, O_PATH | O_CLOEXEC);
+      if (probe < 0) {
+        error = errno;
+        return -1;
+      }
+      struct stat looked {};
+      error = fstat(probe, &looked) == 0 ? ErrorForType(looked) : errno;
+      if (error != 0) {
+        close(probe);
+        return -1;
+      }
+      int fd = ReopenForReading(probe);
+      const bool without_proc = fd < 0 && errno == ENOENT;
+      if (without_proc) {
+        fd = openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      }
+      error = fd < 0 ? errno : 0;
+      close(probe);
+      if (fd < 0) {
+        return -1;
+      }
+      error = fstat(fd, &info) == 0 ? ErrorForType(info) : errno;
+      if (error == 0 && (info.st_dev != looked.st_dev || info.st_ino != looked.st_ino)) {
+        close(fd);
+        continue;
+      }
+      if (error != 0) {
+        close(fd);
+        return -1;
+      }
+      return fd;
     }
-    const bool examined = fstat(probe, &looked) == 0;
-    error = examined ? ErrorForType(looked) : errno;
-    close(probe);
-    if (error != 0) {
-      return -1;
-    }
+    // Replaced each time between the look and the open.
+    error = EAGAIN;
+    return -1;
   }
   // O_NONBLOCK: should a FIFO take the file's place after all, opening must not wait.
   const int fd = openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -131,12 +120,7 @@ int OpenRegularFile(int dir, const char* name, bool look_first, struct stat& inf
     error = errno;
     return -1;
   }
-  const bool examined = fstat(fd, &info) == 0;
-  error = examined ? ErrorForType(info) : errno;
-  if (error == 0 && look_first && (info.st_dev != looked.st_dev || info.st_ino != looked.st_ino)) {
-    // Replaced between the look and the open.
-    error = EAGAIN;
-  }
+  error = fstat(fd, &info) == 0 ? ErrorForType(info) : errno;
   if (error != 0) {
     close(fd);
     return -1;
@@ -144,13 +128,83 @@ int OpenRegularFile(int dir, const char* name, bool look_first, struct stat& inf
   return fd;
 }
 
-}  // namespace
-
-LinuxFileSystem::ListedDirectory::~ListedDirectory() {
-  if (fd >= 0) {
-    close(fd);
+std::unique_ptr<OpenedFile> OpenedOrNull(int fd, const struct stat& info) {
+  if (fd < 0) {
+    return nullptr;
   }
+  return std::make_unique<LinuxOpenedFile>(fd, static_cast<std::uint64_t>(info.st_size));
 }
+
+class LinuxDirectorySearch final : public DirectorySearch {
+ public:
+  LinuxDirectorySearch(DIR* dir, bool need_directory_bit)
+      : dir_(dir), need_directory_bit_(need_directory_bit) {}
+  ~LinuxDirectorySearch() override { closedir(dir_); }
+  LinuxDirectorySearch(const LinuxDirectorySearch&) = delete;
+  LinuxDirectorySearch& operator=(const LinuxDirectorySearch&) = delete;
+
+  Step Next(DirectoryEntry& entry, int& error) override {
+    errno = 0;
+    const dirent* found = readdir(dir_);
+    if (found == nullptr) {
+      if (errno == 0) {
+        return Step::kNoMoreEntries;
+      }
+      error = errno;
+      return Step::kFailed;
+    }
+    entry.name = found->d_name;
+    entry.attributes = 0;
+    entry.regular_file = found->d_type == DT_REG;
+    if (found->d_name[0] == '.') {
+      entry.attributes |= kAttrHidden;
+    }
+    if (IsDirectory(*found)) {
+      entry.attributes |= kAttrDirectory;
+    }
+    return Step::kEntry;
+  }
+
+  std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
+                                        int& error) const override {
+    // A name holds no NUL and no "/" when it comes from the enumeration; any other names
+    // something that was not listed here.
+    if (name.empty() || name.find('\0') != std::string_view::npos ||
+        name.find('/') != std::string_view::npos) {
+      error = EINVAL;
+      return nullptr;
+    }
+    const std::string terminated(name);
+    struct stat info {};
+    const int fd = OpenRegularFile(dirfd(dir_), terminated.c_str(), !listed_regular, info, error);
+    return OpenedOrNull(fd, info);
+  }
+
+  void StartReaderThread() const override {
+#if !defined(__SANITIZE_THREAD__)
+    // A copy of the process's table, this directory's descriptor included: threads that
+    // share one take the same lock for every open and close. Should it fail, the thread
+    // shares the table and is only slower. ThreadSanitizer takes a descriptor number for one
+    // file process-wide, so there the threads keep sharing.
+    unshare(CLONE_FILES);
+#endif
+  }
+
+ private:
+  bool IsDirectory(const dirent& found) const {
+    if (found.d_type != DT_UNKNOWN || !need_directory_bit_) {
+      return found.d_type == DT_DIR;
+    }
+    struct stat info {};
+    return fstatat(dirfd(dir_), found.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(info.st_mode);
+  }
+
+  DIR* dir_;
+  bool need_directory_bit_;
+};
+
+}  // namespace
 
 LinuxFileSystem::LinuxFileSystem() : charset_(EnvironmentCharset()) {
   syntax_.lead_bytes = LeadBytesOfCharset(charset_);
@@ -162,21 +216,12 @@ std::unique_ptr<DirectorySearch> LinuxFileSystem::OpenSearch(const Text& directo
     error = EINVAL;
     return nullptr;
   }
-  listed_.reset();
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) {
     error = errno;
     return nullptr;
   }
-  auto listed = std::make_shared<ListedDirectory>();
-  listed->text = directory;
-  listed->fd = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
-  if (listed->fd >= 0) {
-    listed_ = listed;
-  } else {
-    listed.reset();
-  }
-  return std::make_unique<LinuxDirectorySearch>(dir, need_directory_bit, std::move(listed));
+  return std::make_unique<LinuxDirectorySearch>(dir, need_directory_bit);
 }
 
 std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& error) {
@@ -185,23 +230,8 @@ std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& err
     return nullptr;
   }
   struct stat info {};
-  const int fd = OpenListedOrByPath(path, info, error);
-  if (fd < 0) {
-    return nullptr;
-  }
-  return std::make_unique<LinuxOpenedFile>(fd, static_cast<std::uint64_t>(info.st_size));
-}
-
-int LinuxFileSystem::OpenListedOrByPath(const Text& path, struct stat& info, int& error) const {
-  if (listed_ && path.starts_with(listed_->text)) {
-    const std::string_view name = std::string_view(path).substr(listed_->text.size());
-    if (!name.empty() && name.find('/') == std::string_view::npos) {
-      const bool look_first =
-          !listed_->look_first.empty() && listed_->look_first.contains(std::string(name));
-      return OpenRegularFile(listed_->fd, name.data(), look_first, info, error);
-    }
-  }
-  return OpenRegularFile(AT_FDCWD, path.c_str(), true, info, error);
+  const int fd = OpenRegularFile(AT_FDCWD, path.c_str(), true, info, error);
+  return OpenedOrNull(fd, info);
 }
 
 Text LinuxFileSystem::FullPathName(const Text& path) {
@@ -235,74 +265,8 @@ Text LinuxFileSystem::ErrorMessage(int error) {
   return length < sizeof buffer ? Text(message, length) : Text();
 }
 
-void LinuxFileSystem::StartReaderThread() {
-#if !defined(__SANITIZE_THREAD__)
-  // A copy of the process's table, the listed directory's descriptor included. Should it
-  // fail, the thread shares the table and is only slower. ThreadSanitizer takes a
-  // descriptor number for one file process-wide, so there the threads keep sharing.
-  unshare(CLONE_FILES);
-#endif
-}
-
-void LinuxFileSystem::EndRun() {
-  listed_.reset();
-}
-
 Text LinuxFileSystem::FixedText(std::string_view utf8) {
   return FixedTextInCharset(utf8, charset_);
-}
-
-std::array<bool, 256> LeadBytesOfCharset(std::string_view charset) {
-  std::string name(charset);
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  });
-  std::erase_if(name, [](char c) { return c == '-' || c == '_'; });
-
-  std::array<bool, 256> lead{};
-  auto mark = [&lead](int first, int last) {
-    for (int byte = first; byte <= last; ++byte) {
-      lead[byte] = true;
-    }
-  };
-  if (name == "SHIFTJIS" || name == "SJIS" || name == "CP932" || name == "WINDOWS31J") {
-    mark(0x81, 0x9F);
-    mark(0xE0, 0xFC);
-  } else if (name == "GBK" || name == "CP936" || name == "GB2312" || name == "EUCCN" ||
-             name == "BIG5" || name == "BIG5HKSCS" || name == "CP950" || name == "EUCKR" ||
-             name == "CP949" || name == "UHC") {
-    mark(0x81, 0xFE);
-  }
-  return lead;
-}
-
-Text NormalizeAbsolutePath(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t pos = 0;
-  while (pos <= path.size()) {
-    std::size_t end = path.find('/', pos);
-    if (end == std::string_view::npos) {
-      end = path.size();
-    }
-    const std::string_view part = path.substr(pos, end - pos);
-    if (part == "..") {
-      if (!parts.empty()) {
-        parts.pop_back();
-      }
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    pos = end + 1;
-  }
-  Text result;
-  for (std::string_view part : parts) {
-    result += '/';
-    result += part;
-  }
-  if (result.empty() || path.ends_with('/')) {
-    result += '/';
-  }
-  return result;
 }
 
 }  // namespace htmltitles

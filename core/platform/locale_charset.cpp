@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -118,6 +119,30 @@ Text FixedTextInCharset(std::string_view utf8, std::string_view charset) {
     }
   }
   return GermanAsciiSpelling(utf8);
+}
+
+std::array<bool, 256> LeadBytesOfCharset(std::string_view charset) {
+  std::string name(charset);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  });
+  std::erase_if(name, [](char c) { return c == '-' || c == '_'; });
+
+  std::array<bool, 256> lead{};
+  auto mark = [&lead](int first, int last) {
+    for (int byte = first; byte <= last; ++byte) {
+      lead[byte] = true;
+    }
+  };
+  if (name == "SHIFTJIS" || name == "SJIS" || name == "CP932" || name == "WINDOWS31J") {
+    mark(0x81, 0x9F);
+    mark(0xE0, 0xFC);
+  } else if (name == "GBK" || name == "CP936" || name == "GB2312" || name == "EUCCN" ||
+             name == "BIG5" || name == "BIG5HKSCS" || name == "CP950" || name == "EUCKR" ||
+             name == "CP949" || name == "UHC") {
+    mark(0x81, 0xFE);
+  }
+  return lead;
 }
 
 }  // namespace htmltitles

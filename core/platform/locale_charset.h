@@ -3,6 +3,7 @@
 // system's own error texts beside it. Converts nothing else.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,8 @@ std::string EnvironmentCharset();
 // ASCII spellings stand in for the umlauts and the sharp s ("geoeffnet"), so the text is
 // in the charset either way.
 Text FixedTextInCharset(std::string_view utf8, std::string_view charset);
+
+// The byte ranges that begin a double-byte character in the named charset, or none.
+std::array<bool, 256> LeadBytesOfCharset(std::string_view charset);
 
 }  // namespace htmltitles

@@ -10,8 +10,8 @@ namespace {
 
 class FakeSearch final : public DirectorySearch {
  public:
-  FakeSearch(FakeFileSystem& owner, const std::vector<FakeEntry>& entries)
-      : owner_(owner), entries_(entries) {
+  FakeSearch(FakeFileSystem& owner, std::string directory, const std::vector<FakeEntry>& entries)
+      : owner_(owner), directory_(std::move(directory)), entries_(entries) {
     ++owner_.open_searches;
   }
   ~FakeSearch() override { --owner_.open_searches; }
@@ -26,12 +26,19 @@ class FakeSearch final : public DirectorySearch {
     }
     entry.name = entries_[next_].name;
     entry.attributes = entries_[next_].attributes;
+    entry.regular_file = (entry.attributes & kAttrDirectory) == 0;
     ++next_;
     return Step::kEntry;
   }
 
+  // The entry's path is the directory's text followed by its name.
+  std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool, int& error) const override {
+    return owner_.OpenFile(directory_ + std::string(name), error);
+  }
+
  private:
   FakeFileSystem& owner_;
+  std::string directory_;
   const std::vector<FakeEntry>& entries_;
   std::size_t next_ = 0;
 };
@@ -85,7 +92,7 @@ std::unique_ptr<DirectorySearch> FakeFileSystem::OpenSearch(const Text& director
     error = open_error;
     return nullptr;
   }
-  return std::make_unique<FakeSearch>(*this, found->second);
+  return std::make_unique<FakeSearch>(*this, directory, found->second);
 }
 
 std::unique_ptr<OpenedFile> FakeFileSystem::OpenFile(const Text& path, int& error) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace htmltitles {
@@ -37,5 +38,8 @@ struct PathSyntax {
 PathSyntax LinuxPathSyntax();
 // "\" and ":", single-byte charset unless lead bytes are set afterwards.
 PathSyntax WindowsPathSyntax();
+
+// Folds ".", ".." and repeated "/" of an absolute Linux path without looking at the disk.
+std::string NormalizeAbsolutePath(std::string_view path);
 
 }  // namespace htmltitles

@@ -1,0 +1,61 @@
+#include "listed_files.h"
+
+#include <memory>
+#include <new>
+
+#include "exceptions.h"
+#include "file_reading.h"
+#include "title_extraction.h"
+
+namespace htmltitles {
+
+FileOutcome ListedFiles::Read(std::size_t index, std::size_t most_held_bytes) const noexcept {
+  FileOutcome outcome;
+  try {
+    const std::unique_ptr<OpenedFile> file =
+        directory.search->OpenEntry(names[index], directory.regular_files[index], outcome.error);
+    if (!file) {
+      outcome.kind = FileOutcome::Kind::kOpenFailed;
+      return outcome;
+    }
+    std::optional<Text> title;
+    switch (ScanFileForTitle(*file, most_held_bytes, title, outcome.error)) {
+      case TitleScanEnd::kSettled:
+        if (title) {
+          outcome.kind = FileOutcome::Kind::kTitle;
+          outcome.title = std::move(*title);
+        }
+        break;
+      case TitleScanEnd::kReadFailed:
+        outcome.kind = FileOutcome::Kind::kReadFailed;
+        break;
+      case TitleScanEnd::kTitleTooLong:
+        outcome.kind = FileOutcome::Kind::kTitleTooLong;
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    outcome.kind = FileOutcome::Kind::kOutOfMemory;
+    outcome.title = Text();
+  }
+  return outcome;
+}
+
+std::optional<Text> ListedFiles::TitleOf(FileOutcome&& outcome, std::size_t index,
+                                         FileSystem& file_system) const {
+  switch (outcome.kind) {
+    case FileOutcome::Kind::kTitle:
+      return std::move(outcome.title);
+    case FileOutcome::Kind::kNoTitle:
+      return std::nullopt;
+    case FileOutcome::Kind::kOpenFailed:
+      ThrowOpenFailure(PathOf(index), outcome.error, file_system);
+    case FileOutcome::Kind::kReadFailed:
+      ThrowReadFailure(PathOf(index), outcome.error, file_system);
+    case FileOutcome::Kind::kOutOfMemory:
+    case FileOutcome::Kind::kTitleTooLong:
+      break;
+  }
+  throw EOutOfMemory();
+}
+
+}  // namespace htmltitles

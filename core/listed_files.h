@@ -1,0 +1,54 @@
+// The files of one run: the names its listing gave, in listing order, each opened in the
+// directory that was listed, and the paths its messages name (the Directory prefix followed
+// by the name). Reading one gives a FileOutcome, which any thread can make and keep; only
+// the thread that reports it turns a failure into its exception.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "file_listing.h"
+#include "platform/file_system.h"
+#include "string_list.h"
+#include "text.h"
+
+namespace htmltitles {
+
+// What reading one file gave, without an exception.
+struct FileOutcome {
+  enum class Kind : unsigned char {
+    kTitle,
+    kNoTitle,
+    kOpenFailed,   // error holds the system's code
+    kReadFailed,   // error holds the system's code
+    kOutOfMemory,  // memory ran out while the file was read
+    kTitleTooLong  // given up: the title line held more than the reader may hold
+  };
+
+  Kind kind = Kind::kNoTitle;
+  int error = 0;
+  Text title;
+
+  // The outcome ends the run.
+  bool Fails() const { return kind == Kind::kOpenFailed || kind == Kind::kReadFailed; }
+};
+
+struct ListedFiles {
+  Text prefix;
+  TStringList names;
+  ListedDirectory directory;
+
+  std::size_t Count() const { return names.Count(); }
+  Text PathOf(std::size_t index) const { return prefix + names[index]; }
+
+  // Reads file index until its title is settled, giving up once its title line holds more
+  // than most_held_bytes. Safe from several threads at once.
+  FileOutcome Read(std::size_t index, std::size_t most_held_bytes) const noexcept;
+
+  // The title of file index from its outcome, or nothing; throws what the outcome stands for
+  // (EFOpenError, EReadError, EOutOfMemory), worded with the file's path.
+  std::optional<Text> TitleOf(FileOutcome&& outcome, std::size_t index,
+                              FileSystem& file_system) const;
+};
+
+}  // namespace htmltitles

@@ -1,0 +1,11 @@
+#include "system_platform.h"
+
+#include "platform/linux_file_system.h"
+
+namespace htmltitles {
+
+SystemPlatform MakeSystemPlatform() {
+  return {std::make_unique<LinuxFileSystem>(), std::make_unique<MonotonicClockCounter>()};
+}
+
+}  // namespace htmltitles

@@ -1,0 +1,60 @@
+#include "title_source.h"
+
+#include <chrono>
+#include <limits>
+#include <new>
+
+#include "title_read_ahead.h"
+
+namespace htmltitles {
+
+TitleSource::TitleSource(std::shared_ptr<const ListedFiles> files, FileSystem& file_system,
+                         ReadThreads threads)
+    : files_(std::move(files)), file_system_(file_system) {
+  if (std::max(threads.first, threads.most) > 1 && files_->Count() > 1) {
+    try {
+      ahead_ = std::make_unique<TitleReadAhead>(files_, threads);
+    } catch (const std::bad_alloc&) {
+      // Reading ahead only makes the run faster; the caller reads every file instead.
+    }
+  }
+}
+
+TitleSource::~TitleSource() = default;
+
+std::size_t TitleSource::Workers() const {
+  return ahead_ ? ahead_->Workers() : 0;
+}
+
+std::optional<Text> TitleSource::Next() {
+  const std::size_t index = next_++;
+  FileOutcome outcome;
+  if (!ahead_ || !ahead_->Take(index, outcome)) {
+    outcome = ReadHere(index);
+  }
+  if (outcome.Fails() && ahead_) {
+    // The run ends here: no further file starts, and the outcome does not wait for those in
+    // flight.
+    ahead_->Stop();
+  }
+  return files_->TitleOf(std::move(outcome), index, file_system_);
+}
+
+FileOutcome TitleSource::ReadHere(std::size_t index) {
+  constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+  const auto start = std::chrono::steady_clock::now();
+  FileOutcome outcome = files_->Read(index, kWhole);
+  if (outcome.kind == FileOutcome::Kind::kOutOfMemory && ahead_) {
+    // What is held ahead may be what ran out: let go of all of it, and read on one file after
+    // another, where only what that runs out of ends the run.
+    ahead_->StopAndWait();
+    ahead_.reset();
+    outcome = files_->Read(index, kWhole);
+  }
+  if (ahead_) {
+    ahead_->CountCallersRead(std::chrono::steady_clock::now() - start);
+  }
+  return outcome;
+}
+
+}  // namespace htmltitles

@@ -1,0 +1,44 @@
+// The outcomes of a run's files, one at a time in listing order, whoever reads them: workers
+// reading ahead (title_read_ahead), or the caller itself where none is started, none could
+// be, or a worker left a file to it. Either way the run sees exactly what reading one file
+// after another shows, and its outcome is known the moment that file's outcome is.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "listed_files.h"
+#include "platform/file_system.h"
+#include "read_threads.h"
+#include "text.h"
+
+namespace htmltitles {
+
+class TitleReadAhead;
+
+class TitleSource {
+ public:
+  TitleSource(std::shared_ptr<const ListedFiles> files, FileSystem& file_system,
+              ReadThreads threads);
+  ~TitleSource();
+  TitleSource(const TitleSource&) = delete;
+  TitleSource& operator=(const TitleSource&) = delete;
+
+  // The title of the next file, or nothing; throws what reading it threw. Call it once for
+  // each file, in order.
+  std::optional<Text> Next();
+
+  // The threads reading ahead of the caller, started so far.
+  std::size_t Workers() const;
+
+ private:
+  // Reads the file on the caller's thread, with nothing held ahead when memory runs out.
+  FileOutcome ReadHere(std::size_t index);
+
+  std::shared_ptr<const ListedFiles> files_;
+  FileSystem& file_system_;
+  std::unique_ptr<TitleReadAhead> ahead_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace htmltitles
