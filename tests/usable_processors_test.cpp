@@ -36,7 +36,7 @@ TEST(ProcessorsOfCpuMax, RoundsTheQuotaOverThePeriodUp) {
       {"a sliver is one", "1000 1000000\n", 1},
       {"without the line break", "300000 100000", 3},
       // Rounding by adding period - 1 first would wrap this to 0.
-      {"the largest quota", "18446744073709551615 1\n", std::numeric_limits<unsigned>::max()},
+      {"the largest quota", "18446744073709551615 100000\n", std::numeric_limits<unsigned>::max()},
       {"zero quota", "0 100000\n", kNoLimit},
       {"zero period", "100000 0\n", kNoLimit},
       {"negative quota", "-100000 100000\n", kNoLimit},
