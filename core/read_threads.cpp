@@ -1,7 +1,8 @@
 #include "read_threads.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "platform/usable_processors.h"
 
 namespace htmltitles {
 
@@ -9,7 +10,8 @@ ReadThreads DefaultReadThreads() {
   // Measured over pages in memory: eight threads read 10,000 pages of 8 KB about four times
   // as fast as one, and more gain nothing, their system calls then waiting on each other.
   // Over pages on the disk, 32 threads keep enough reads in flight to be twice as fast.
-  return {std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultFirstReadThreads),
+  // Counted are the processors the process may run on: more threads than those only wait.
+  return {std::clamp(UsableProcessors(), 1u, kDefaultFirstReadThreads),
           kDefaultMostReadThreads};
 }
 
