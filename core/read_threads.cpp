@@ -11,8 +11,7 @@ ReadThreads DefaultReadThreads() {
   // as fast as one, and more gain nothing, their system calls then waiting on each other.
   // Over pages on the disk, 32 threads keep enough reads in flight to be twice as fast.
   // Counted are the processors the process may run on: more threads than those only wait.
-  return {std::clamp(UsableProcessors(), 1u, kDefaultFirstReadThreads),
-          kDefaultMostReadThreads};
+  return {std::clamp(UsableProcessors(), 1u, kDefaultFirstReadThreads), kDefaultMostReadThreads};
 }
 
 }  // namespace htmltitles

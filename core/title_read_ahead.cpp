@@ -125,7 +125,7 @@ TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThr
 }
 
 TitleReadAhead::~TitleReadAhead() {
-  const bool all_taken = shared_->taken.load() >= shared_->files->Count();
+  const bool all_taken = outcomes_taken_ >= shared_->files->Count();
   Stop();
   for (std::thread& worker : workers_) {
     if (all_taken) {
@@ -189,6 +189,7 @@ void TitleReadAhead::GrowIfSlow() {
 
 bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
   GrowIfSlow();
+  outcomes_taken_ = index + 1;
   Shared& shared = *shared_;
   const auto release_slot = [&shared, index] {
     shared.taken.store(index + 1, std::memory_order_release);

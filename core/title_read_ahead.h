@@ -65,6 +65,7 @@ class TitleReadAhead {
 
   const std::shared_ptr<Shared> shared_;
   unsigned most_workers_;
+  std::size_t outcomes_taken_ = 0;
   // Only the caller's thread changes it.
   std::vector<std::thread> workers_;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -56,8 +57,11 @@ class ShowingWindow final : public ParseWindow {
   void ShowErrorBox(std::string_view message, std::string_view) override {
     shown.error_boxes.emplace_back(message);
   }
+  bool RunAbandoned() override { return abandon_after && shown.titles.size() >= *abandon_after; }
 
   Shown shown;
+  // Abandons the run once this many titles are in.
+  std::optional<std::size_t> abandon_after;
   std::function<void()> on_title;
 
  private:
@@ -149,8 +153,10 @@ TEST(ReadAhead, ScriptedRunsShowWhatReadingInOrderShows) {
       FakeFileSystem files;
       Fill(files, script);
       EXPECT_EQ(RunWith("/d", files, threads), sequential);
+      EXPECT_TRUE(files.WaitUntilLetGo());
       EXPECT_EQ(files.open_files, 0);
-      EXPECT_LE(files.most_open_files, static_cast<int>(threads));
+      // Each worker reads one file at a time, and the caller what none has taken.
+      EXPECT_LE(files.most_open_files, static_cast<int>(threads) + 1);
     }
   }
 }
@@ -231,6 +237,136 @@ TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
   }
 }
 
+// What a worker cannot hold is read by the caller, as reading one file after another reads
+// it: memory that runs out only on a worker's thread, a title line longer than a worker may
+// hold, many long titles that together are more than may be held ahead.
+TEST(ReadAhead, WhatCannotBeHeldAheadIsReadByTheCaller) {
+  struct Case {
+    const char* name;
+    void (*change)(std::size_t index, FakeFile& file);
+  };
+  const Case cases[] = {
+      {"memory that runs out only ahead",
+       [](std::size_t index, FakeFile& file) {
+         if (index % 4 == 1) {
+           file.out_of_memory_except_on = std::this_thread::get_id();
+         }
+       }},
+      {"a title line longer than a worker may hold",
+       [](std::size_t index, FakeFile& file) {
+         if (index == 7) {
+           file.bytes =
+               "<title>" + std::string(TitleReadAhead::kMostTitleLineAhead + 1, 'x') + "</title>\n";
+           file.chunk = 0;
+         }
+       }},
+      {"long titles that together are more than may be held ahead",
+       [](std::size_t index, FakeFile& file) {
+         file.bytes = "<title>" + std::to_string(index) +
+                      std::string(TitleReadAhead::kMostTitleLineAhead / 2, 'y') + "</title>\n";
+         file.chunk = 0;
+       }},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto fill = [&row](FakeFileSystem& files) {
+      Fill(files, {"many pages", 120, {}, {}, {}});
+      std::size_t index = 0;
+      for (const FakeEntry& entry : files.directories["/d/"]) {
+        if (const auto found = files.files.find("/d/" + entry.name); found != files.files.end()) {
+          row.change(index++, found->second);
+        }
+      }
+    };
+    FakeFileSystem sequential_files;
+    fill(sequential_files);
+    const Shown sequential = RunWith("/d", sequential_files, 1);
+    ASSERT_EQ(sequential.exception, "");
+    for (const unsigned threads : kThreadCounts) {
+      SCOPED_TRACE(threads);
+      FakeFileSystem files;
+      fill(files);
+      EXPECT_EQ(RunWith("/d", files, threads), sequential);
+    }
+  }
+}
+
+// Holds the opens of the files after a given one until the test lets them go, as files
+// that take long to read.
+class SlowFilesAfter {
+ public:
+  SlowFilesAfter(FakeFileSystem& files, std::size_t first_slow) {
+    files.on_open = [this, first_slow](const std::string& path) {
+      if (std::stoul(path.substr(4)) < first_slow) {
+        return;
+      }
+      std::unique_lock lock(mutex_);
+      ++slow_opens_;
+      if (!released_.wait_for(lock, std::chrono::seconds(20), [this] { return let_go_; })) {
+        waited_out_ = true;
+      }
+    };
+  }
+  // Lets every slow file go on; whether none had to wait until then for nothing.
+  bool LetGo() {
+    const std::lock_guard lock(mutex_);
+    let_go_ = true;
+    released_.notify_all();
+    return !waited_out_;
+  }
+  std::size_t SlowOpens() {
+    const std::lock_guard lock(mutex_);
+    return slow_opens_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool let_go_ = false;
+  bool waited_out_ = false;
+  std::size_t slow_opens_ = 0;
+};
+
+// A run's outcome is reported as soon as it is known: a failing file, or the window that
+// abandons the run, does not wait for the slow files after it, and of those no more start
+// than there are workers.
+TEST(ReadAhead, OutcomeDoesNotWaitForTheFilesAfterIt) {
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> missing_at;
+    std::optional<std::size_t> abandon_after;
+    std::size_t titles;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"a file that cannot be opened", 40, {}, 26, true},
+      {"a run the window abandons", {}, 10, 10, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const unsigned threads : kThreadCounts) {
+      SCOPED_TRACE(threads);
+      FakeFileSystem files;
+      Fill(files, {"many pages", 300, row.missing_at, {}, {}});
+      SlowFilesAfter slow(files, 41);
+      ShowingWindow window("/d");
+      window.abandon_after = row.abandon_after;
+      EndPoint timing;
+      bool failed = false;
+      try {
+        RunParseCommand(window, files, timing, FixedReadThreads(threads));
+      } catch (const EFOpenError&) {
+        failed = true;
+      }
+      EXPECT_TRUE(slow.LetGo()) << "the run waited for a file after its outcome";
+      EXPECT_EQ(failed, row.fails);
+      EXPECT_EQ(window.shown.titles.size(), row.titles);
+      EXPECT_LE(slow.SlowOpens(), threads);
+      EXPECT_TRUE(files.WaitUntilLetGo());
+    }
+  }
+}
+
 // Waits, for at most 20 seconds, until the process runs no more threads than count.
 bool ThreadsEndTo(std::size_t count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -276,6 +412,7 @@ TEST(ReadAhead, NoThreadOutlivesTheFilesInFlight) {
   EXPECT_EQ(window.shown.titles.size(), 1u);
   EXPECT_FALSE(timing.reached);
   EXPECT_TRUE(ThreadsEndTo(before));
+  EXPECT_TRUE(files.WaitUntilLetGo());
   EXPECT_EQ(files.open_files, 0);
 }
 

@@ -57,7 +57,8 @@ class FakeOpenedFile final : public OpenedFile {
   std::uint64_t Size() const override { return file_.size.value_or(file_.bytes.size()); }
 
   std::size_t Read(char* buffer, std::size_t count, int& error) override {
-    if (file_.out_of_memory) {
+    if (file_.out_of_memory || (file_.out_of_memory_except_on &&
+                                *file_.out_of_memory_except_on != std::this_thread::get_id())) {
       throw std::bad_alloc();
     }
     std::size_t end = file_.stops_after.value_or(file_.bytes.size());
@@ -95,8 +96,19 @@ std::unique_ptr<DirectorySearch> FakeFileSystem::OpenSearch(const Text& director
   return std::make_unique<FakeSearch>(*this, directory, found->second);
 }
 
+bool FakeFileSystem::WaitUntilLetGo() const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (open_searches.load() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return open_searches.load() == 0;
+}
+
 std::unique_ptr<OpenedFile> FakeFileSystem::OpenFile(const Text& path, int& error) {
   std::this_thread::sleep_for(open_delay);
+  if (on_open) {
+    on_open(path);
+  }
   {
     const std::lock_guard lock(mutex);
     opened.push_back(path);

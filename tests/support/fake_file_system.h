@@ -4,12 +4,15 @@
 // from LinuxFileSystem on a TempDir instead.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/platform/file_system.h"
@@ -33,6 +36,8 @@ struct FakeFile {
   int read_error = 0;
   // Read throws std::bad_alloc, as an allocation that fails while the file is read.
   bool out_of_memory = false;
+  // The same, on every thread but this one: memory that runs out only while reading ahead.
+  std::optional<std::thread::id> out_of_memory_except_on;
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -60,13 +65,23 @@ class FakeFileSystem final : public FileSystem {
   // read these once they are done.
   std::vector<std::string> searched;
   std::vector<bool> searched_need_directory_bit;
-  int open_searches = 0;
+  // Searches not yet destroyed: a run's workers that end after the run hold its search.
+  std::atomic<int> open_searches = 0;
   int open_files = 0;
   // Every path asked for by OpenFile, in the order asked, and the most files open at once.
   std::vector<std::string> opened;
   int most_open_files = 0;
   // Guards open_files, opened and most_open_files.
   std::mutex mutex;
+
+  // Called when a path is opened, before the answer; may block, as a file that is slow to
+  // read. Called from whichever thread opens.
+  std::function<void(const std::string& path)> on_open;
+
+  // Waits until no search is held any more (a run's workers that end on their own let go of
+  // theirs), for at most 30 seconds; whether none is.
+  bool WaitUntilLetGo() const;
+  ~FakeFileSystem() override { WaitUntilLetGo(); }
 
   const PathSyntax& Syntax() const override { return syntax; }
   std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
