@@ -25,6 +25,9 @@ TEST(DescribeException, GivesTheClassNameAndTheMessage) {
   const Case cases[] = {
       {"the program's exception, by its class name", std::make_exception_ptr(EReadError("gone")),
        "EReadError", "gone"},
+      {"a failed open, by its own class and not a base's",
+       std::make_exception_ptr(EFOpenError("Datei /a.htm kann nicht geöffnet werden. ")),
+       "EFOpenError", "Datei /a.htm kann nicht geöffnet werden. "},
       {"the base class", std::make_exception_ptr(Exception("Stopped.")), "Exception", "Stopped."},
       {"memory running out is EOutOfMemory", std::make_exception_ptr(std::bad_alloc()),
        "EOutOfMemory", "Zu wenig Arbeitsspeicher"},

@@ -35,6 +35,7 @@
 #include "core/platform/linux_file_system.h"
 #include "core/string_list.h"
 #include "core/title_by_lines.h"
+#include "support/expect_throw_message.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -601,13 +602,12 @@ TEST(ChangedBetweenListingAndReading, OnlyTheBytesThereAtTheOpenCount) {
       const TempDir site;
       const std::string path = site.Write("page.htm", row.bytes);
       ChangingFileSystem file_system(row.moment, row.change);
-      try {
+      if (row.error == 0) {
         EXPECT_EQ(title_of(site.Path(), path, file_system), row.title);
-        EXPECT_EQ(row.error, 0) << "no EFOpenError";
-      } catch (const EFOpenError& error) {
-        EXPECT_NE(row.error, 0) << error.Message();
-        EXPECT_EQ(error.Message(),
-                  "Datei " + path + " kann nicht geöffnet werden. " + std::strerror(row.error));
+      } else {
+        EXPECT_THROW_MSG(
+            title_of(site.Path(), path, file_system), EFOpenError,
+            "Datei " + path + " kann nicht geöffnet werden. " + std::strerror(row.error));
       }
     }
   }

@@ -1,7 +1,7 @@
 // The timing of a run: a scripted counter answers the frequency and count queries and a
-// recorded caption shows what the user would see. The expected captions go through the
-// same division and number format as the code, so these tests pin which ticks, which
-// frequency and which separator reach them, and when the counter is read.
+// recorded caption shows what the user would see. The expected captions are written out as
+// the user reads them, so they pin the division and the number format as well as which
+// ticks, which frequency and which separator reach them, and when the counter is read.
 #include "core/parse_timing.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/exceptions.h"
 #include "core/extended_float.h"
-#include "core/general_float_format.h"
 #include "core/parse_command.h"
 #include "support/fake_file_system.h"
 
@@ -84,17 +82,27 @@ class RecordingCaption final : public TimeCaption {
   Log& log_;
 };
 
-// The caption for ticks at frequency, through the division and format the code uses.
-std::string CaptionOf(std::int64_t ticks, std::int64_t frequency, char separator) {
-  return ParseTimeCaption(DivideExtended(ticks, frequency), separator);
-}
-
 TEST(ParseTimeCaption, IsTheNumberBetweenTheFixedWords) {
-  for (const auto& [ticks, separator] :
-       std::vector<std::pair<std::int64_t, char>>{{3, '.'}, {3, ','}, {-1, '.'}, {0, ','}}) {
-    const Extended80 seconds = DivideExtended(ticks, 2);
-    EXPECT_EQ(ParseTimeCaption(seconds, separator),
-              "Parsing time: " + FormatGeneralFloat(seconds, separator) + " seconds.");
+  struct Case {
+    const char* name;
+    std::int64_t ticks;
+    std::int64_t frequency;
+    char separator;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"fraction", 3, 2, '.', "Parsing time: 1.5 seconds."},
+      {"the separator given", 3, 2, ',', "Parsing time: 1,5 seconds."},
+      {"negative", -1, 2, '.', "Parsing time: -0.5 seconds."},
+      {"zero has no separator", 0, 2, ',', "Parsing time: 0 seconds."},
+      {"small time in fixed notation", 123, 100'000, '.', "Parsing time: 0.00123 seconds."},
+      {"short run with a three-digit exponent", 4'871, 100'000'000, '.',
+       "Parsing time: 4.871E-005 seconds."},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ParseTimeCaption(DivideExtended(row.ticks, row.frequency), row.separator),
+              row.caption);
   }
 }
 
@@ -142,17 +150,18 @@ TEST_F(ParseTimingTest, CaptionShowsTheCountDifferenceOverTheFrequency) {
     std::int64_t start;
     std::int64_t stop;
     std::int64_t frequency;
-    std::int64_t ticks;  // the 64-bit difference stop - start
+    const char* caption;  // of the 64-bit difference stop - start
   };
   const Case cases[] = {
-      {"equal counts", 987'654'321, 987'654'321, 1'000'000'000, 0},
-      {"one and a half seconds", 1'000, 4'000, 2'000, 3'000},
-      {"small fraction", 10, 11, 1'000'000'000, 1},
-      {"stop before start", 4'000, 1'000, 2'000, -3'000},
-      {"negative counts", -50, -20, 1'000, 30},
-      {"the subtraction wraps upwards", kMax, kMin + 9, 1'000, 10},
-      {"the subtraction wraps downwards", kMin, kMax, 3, -1},
-      {"largest difference", 0, kMax, 1'000'000'000, kMax},
+      {"equal counts", 987'654'321, 987'654'321, 1'000'000'000, "Parsing time: 0 seconds."},
+      {"one and a half seconds", 1'000, 4'000, 2'000, "Parsing time: 1.5 seconds."},
+      {"small fraction", 10, 11, 1'000'000'000, "Parsing time: 1E-009 seconds."},
+      {"stop before start", 4'000, 1'000, 2'000, "Parsing time: -1.5 seconds."},
+      {"negative counts", -50, -20, 1'000, "Parsing time: 0.03 seconds."},
+      {"the subtraction wraps upwards", kMax, kMin + 9, 1'000, "Parsing time: 0.01 seconds."},
+      {"the subtraction wraps downwards", kMin, kMax, 3,
+       "Parsing time: -0.333333333333333 seconds."},
+      {"largest difference", 0, kMax, 1'000'000'000, "Parsing time: 9223372036.85478 seconds."},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -167,8 +176,7 @@ TEST_F(ParseTimingTest, CaptionShowsTheCountDifferenceOverTheFrequency) {
     timing.ShowParseTime();
     EXPECT_EQ(log, (Log{"frequency", "counter", "counter", "caption"}));
     EXPECT_EQ(timing.PerfStopCount, row.stop);
-    EXPECT_EQ(caption.captions,
-              (std::vector<std::string>{CaptionOf(row.ticks, row.frequency, '.')}));
+    EXPECT_EQ(caption.captions, (std::vector<std::string>{row.caption}));
   }
 }
 
@@ -185,7 +193,7 @@ TEST_F(ParseTimingTest, NoFrequencyLeavesTheCaptionAndReadsNoCount) {
   counter_.frequency = 1'000;
   counter_.counts = {100, 400};
   Run();
-  const std::string shown = CaptionOf(300, 1'000, '.');
+  const std::string shown = "Parsing time: 0.3 seconds.";
   ASSERT_EQ(caption_.captions, (std::vector<std::string>{shown}));
 
   log_.clear();
@@ -203,7 +211,7 @@ TEST_F(ParseTimingTest, NoFrequencyLeavesTheCaptionAndReadsNoCount) {
 TEST_F(ParseTimingTest, StateCarriesOverToTheNextRun) {
   counter_.counts = {10, 30};
   Run();
-  EXPECT_EQ(caption_.captions.back(), CaptionOf(20, 1'000, '.'));
+  EXPECT_EQ(caption_.captions.back(), "Parsing time: 0.02 seconds.");
 
   // A run that an exception ends takes its start count but never its stop count.
   counter_.counts = {500};
@@ -217,8 +225,8 @@ TEST_F(ParseTimingTest, StateCarriesOverToTheNextRun) {
   Run();
   EXPECT_EQ(timing_.PerfStartCount, 1'000);
   EXPECT_EQ(timing_.PerfStopCount, 1'250);
-  EXPECT_EQ(caption_.captions,
-            (std::vector<std::string>{CaptionOf(20, 1'000, '.'), CaptionOf(250, 1'000, '.')}));
+  EXPECT_EQ(caption_.captions, (std::vector<std::string>{"Parsing time: 0.02 seconds.",
+                                                         "Parsing time: 0.25 seconds."}));
 }
 
 TEST_F(ParseTimingTest, CountThatCannotBeReadKeepsTheEarlierOne) {
@@ -247,9 +255,9 @@ TEST_F(ParseTimingTest, CountThatCannotBeReadKeepsTheEarlierOne) {
   fresh.ShowParseTime();
 
   EXPECT_EQ(caption_.captions,
-            (std::vector<std::string>{CaptionOf(30, 1'000, '.'), CaptionOf(90, 1'000, '.'),
-                                      CaptionOf(-100, 1'000, '.')}));
-  EXPECT_EQ(caption.captions, (std::vector<std::string>{CaptionOf(7, 1'000, '.')}));
+            (std::vector<std::string>{"Parsing time: 0.03 seconds.", "Parsing time: 0.09 seconds.",
+                                      "Parsing time: -0.1 seconds."}));
+  EXPECT_EQ(caption.captions, (std::vector<std::string>{"Parsing time: 0.007 seconds."}));
 }
 
 TEST_F(ParseTimingTest, SeparatorIsTheOneSetWhenTheTimeIsShown) {
@@ -270,8 +278,13 @@ TEST_F(ParseTimingTest, SeparatorIsTheOneSetWhenTheTimeIsShown) {
   counter_.counts = {0, 3};
   Run();
 
-  EXPECT_EQ(caption_.captions, (std::vector<std::string>{CaptionOf(3, 2, ','), CaptionOf(3, 2, '.'),
-                                                         CaptionOf(3, 2, '\xB7')}));
+  // Latin-1's middle dot; the literal is split so that the 5 is not read as a hex digit.
+  const std::string middle_dot =
+      "Parsing time: 1\xB7"
+      "5 seconds.";
+  EXPECT_EQ(caption_.captions,
+            (std::vector<std::string>{"Parsing time: 1,5 seconds.", "Parsing time: 1.5 seconds.",
+                                      middle_dot}));
 }
 
 // A window that logs the error box once the user has dismissed it.
@@ -316,7 +329,7 @@ TEST_F(TimedRunTest, RunThatAnOpenErrorEndsKeepsTheCaption) {
   counter_.counts = {1'000};
   EXPECT_THROW(RunCommand(), EFOpenError);
   EXPECT_EQ(log_, (Log{"frequency", "counter", "title:a"}));
-  EXPECT_EQ(caption_.captions, (std::vector<std::string>{CaptionOf(50, 1'000, '.')}));
+  EXPECT_EQ(caption_.captions, (std::vector<std::string>{"Parsing time: 0.05 seconds."}));
   EXPECT_EQ(timing_.PerfStartCount, 1'000);
   EXPECT_EQ(timing_.PerfStopCount, 150);
 }
@@ -328,7 +341,7 @@ TEST_F(TimedRunTest, FailedListingShowsTheTimeTakenUntilTheErrorBoxClosed) {
   EXPECT_EQ(log_,
             (Log{"frequency", "counter", "error box closed:An error occurred (BuildFileList).",
                  "counter", "caption"}));
-  EXPECT_EQ(caption_.captions, (std::vector<std::string>{CaptionOf(250, 1'000, '.')}));
+  EXPECT_EQ(caption_.captions, (std::vector<std::string>{"Parsing time: 0.25 seconds."}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "core/exceptions.h"
 #include "core/platform/linux_file_system.h"
+#include "support/expect_throw_message.h"
 #include "support/fake_file_system.h"
 #include "support/sanitizers.h"
 #include "support/temp_dir.h"
@@ -170,13 +171,8 @@ TEST(LoadTextLines, SizeBeyondMemoryRaisesOutOfMemoryAndClosesTheFile) {
     file.bytes = "<title>x</title>";
     file.size = size;
     TStringList lines;
-    try {
-      ExtractTitleByLines("/site/huge.htm", lines, file_system);
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& error) {
-      EXPECT_NE(dynamic_cast<const EOutOfMemory*>(&error), nullptr) << error.ClassName();
-      EXPECT_EQ(error.Message(), "Zu wenig Arbeitsspeicher");
-    }
+    EXPECT_THROW_MSG(ExtractTitleByLines("/site/huge.htm", lines, file_system), EOutOfMemory,
+                     "Zu wenig Arbeitsspeicher");
     EXPECT_EQ(file_system.open_files, 0);
   }
 }

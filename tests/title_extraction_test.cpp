@@ -11,11 +11,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "core/exceptions.h"
 #include "core/platform/linux_file_system.h"
 #include "core/title_by_lines.h"
+#include "support/expect_throw_message.h"
 #include "support/fake_file_system.h"
 #include "support/temp_dir.h"
 
@@ -142,6 +144,11 @@ TEST_F(ExtractTitleTest, ContentEdgeCases) {
   }
 }
 
+// Whoever catches a stream error catches these two as well.
+static_assert(std::is_base_of_v<EFileStreamError, EFOpenError>);
+static_assert(std::is_base_of_v<EStreamError, EFileStreamError>);
+static_assert(std::is_base_of_v<EStreamError, EReadError>);
+
 TEST(ExtractTitle, FailedOpenRaisesOpenErrorWithFullPathAndSystemText) {
   struct Case {
     const char* name;
@@ -165,16 +172,7 @@ TEST(ExtractTitle, FailedOpenRaisesOpenErrorWithFullPathAndSystemText) {
       FakeFileSystem file_system;
       file_system.current_directory = "/cwd";
       file_system.file_error = row.error;
-      try {
-        extract(row.path, file_system);
-        ADD_FAILURE() << "no exception";
-      } catch (const Exception& error) {
-        EXPECT_NE(dynamic_cast<const EFOpenError*>(&error), nullptr) << error.ClassName();
-        EXPECT_NE(dynamic_cast<const EFileStreamError*>(&error), nullptr);
-        EXPECT_NE(dynamic_cast<const EStreamError*>(&error), nullptr);
-        EXPECT_STREQ(error.ClassName(), "EFOpenError");
-        EXPECT_EQ(error.Message(), row.message);
-      }
+      EXPECT_THROW_MSG(extract(row.path, file_system), EFOpenError, row.message);
       EXPECT_EQ(file_system.open_files, 0);
     }
   }
@@ -203,15 +201,8 @@ TEST(ExtractTitle, FailedReadRaisesReadErrorWithFullPathAndSystemText) {
       file.stops_after = row.fails_after;
       file.chunk = row.chunk;
       file.read_error = 5;
-      try {
-        extract("sub/page.htm", file_system);
-        ADD_FAILURE() << "no exception";
-      } catch (const Exception& error) {
-        EXPECT_NE(dynamic_cast<const EReadError*>(&error), nullptr) << error.ClassName();
-        EXPECT_NE(dynamic_cast<const EStreamError*>(&error), nullptr);
-        EXPECT_EQ(error.Message(),
-                  "Datei /cwd/sub/page.htm kann nicht gelesen werden. Input/output error");
-      }
+      EXPECT_THROW_MSG(extract("sub/page.htm", file_system), EReadError,
+                       "Datei /cwd/sub/page.htm kann nicht gelesen werden. Input/output error");
       EXPECT_EQ(file_system.open_files, 0);
     }
   }

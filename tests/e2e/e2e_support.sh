@@ -2,13 +2,18 @@
 # Sourced by the end-to-end tests, with or without an X server: the work folder and its
 # cleanup, failing with the program's standard error, bounded waits and an environment in
 # which only the program itself speaks on standard error. Sourcing it defines functions and
-# settings only; the caller makes the work folder and sets its own exit trap:
+# settings only; the caller makes the work folder (script_support.sh's make_work) and sets
+# its own exit trap:
 #
 #   make_work
 #   trap cleanup EXIT
 #
 # The program a test starts goes in app_pid, its standard error, where the test keeps it, in
 # $work/stderr.
+
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/script_support.sh"
+
+app_pid=
 
 # How long a step may take before the test fails instead of stalling; generous, since a
 # loaded machine is slow and a step that is ready never waits this long.
@@ -26,12 +31,6 @@ session_wait() {
   done
 }
 
-# Makes the work folder, $work, and clears app_pid.
-make_work() {
-  work=$(mktemp -d)
-  app_pid=
-}
-
 # Kills the program if it still runs.
 stop_program() {
   if [ -n "${app_pid:-}" ] && kill -0 "$app_pid" 2>/dev/null; then
@@ -46,16 +45,15 @@ cleanup() {
   stop_program
   if declare -F before_cleanup >/dev/null; then before_cleanup; fi
   if declare -F xvfb_session_stop >/dev/null; then xvfb_session_stop; fi
-  if [ -n "${work:-}" ]; then rm -rf "$work"; fi
+  remove_work
 }
 
-fail() {
-  echo "FAIL: $*" >&2
+# A failure shows the program's standard error after its message.
+fail_details() {
   if [ -n "${work:-}" ] && [ -s "$work/stderr" ]; then
-    echo "--- the program's standard error:" >&2
-    cat "$work/stderr" >&2
+    echo "--- the program's standard error:"
+    cat "$work/stderr"
   fi
-  exit 1
 }
 
 expect_equal() {

@@ -8,13 +8,10 @@ set -euo pipefail
 
 cpack=$1
 build=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/script_support.sh"
+make_work
+trap remove_work EXIT
 
 (cd "$build" && "$cpack" -G DEB -B "$work/out" >"$work/cpack.log") ||
   fail "cpack failed: $(cat "$work/cpack.log")"

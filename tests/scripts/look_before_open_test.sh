@@ -8,15 +8,15 @@ set -euo pipefail
 
 driver=$1
 command -v strace >/dev/null || { echo "strace is not installed"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/script_support.sh"
+make_work
+trap remove_work EXIT
 # LeakSanitizer cannot run under ptrace and aborts the traced driver at its exit.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/trace" ] && cat "$work/trace" >&2
-  exit 1
+# The last trace, where there is one, follows the message.
+fail_details() {
+  if [ -f "$work/trace" ]; then cat "$work/trace"; fi
 }
 
 # Makes one entry named $2 in the directory $1.

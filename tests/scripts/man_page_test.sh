@@ -9,10 +9,7 @@ driver=$1
 driver_page=$2
 window_page=$3
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/script_support.sh"
 
 # The page as a reader sees it, one paragraph a line so that nothing is broken or hyphenated.
 render() {

@@ -9,13 +9,11 @@ set -euo pipefail
 
 cmake=$1
 build=$2
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/script_support.sh"
+make_work
+trap remove_work EXIT
+prefix=$work/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
