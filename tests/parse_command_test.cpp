@@ -8,12 +8,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -504,6 +506,12 @@ TEST(ParseCommandOnDisk, LeavesNoDescriptorOpen) {
         EXPECT_FALSE(ends_early);
       } catch (const EFOpenError&) {
         EXPECT_TRUE(ends_early);
+      }
+      // A run that a file ends does not wait for the workers' files in flight; the last of
+      // them lets go of the directory.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (OpenDescriptors() != before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       EXPECT_EQ(OpenDescriptors(), before);
     }
