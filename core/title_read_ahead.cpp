@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <optional>
 #include <system_error>
+
+#include "platform/address_space.h"
 
 namespace htmltitles {
 namespace {
@@ -114,6 +117,12 @@ TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThr
                      {WorkersFor(threads.first) * kFilesPerWorker, WorkersFor(threads.most), 1}))),
       most_workers_(static_cast<unsigned>(std::min<std::size_t>(
           std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))) {
+  // Under a limit on the address space, threads take from what the caller may need for a
+  // long title: no more than a quarter of what is left at the start goes to them.
+  if (const std::optional<std::uint64_t> left = AddressSpaceLeft()) {
+    most_workers_ = static_cast<unsigned>(
+        std::min<std::uint64_t>(most_workers_, *left / 4 / AddressSpaceOfThread()));
+  }
   const unsigned first = std::min(WorkersFor(threads.first), most_workers_);
   try {
     workers_.reserve(most_workers_);
