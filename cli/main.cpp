@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/terminal_window.h"
+#include "cli/usage_text.h"
 #include "core/exception_text.h"
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
@@ -52,7 +53,8 @@ int Run(std::span<const char* const> arguments) {
     return kUsageError;
   }
   if (command_line.help || command_line.version) {
-    const char* text = command_line.help ? kUsage : "htmltitles-cli " HTMLTITLES_VERSION "\n";
+    const char* text =
+        command_line.help ? kUsage.c_str() : "htmltitles-cli " HTMLTITLES_VERSION "\n";
     if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
       return errno == EPIPE ? kDone : kOutputFailed;
     }

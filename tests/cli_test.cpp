@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "cli/usage_text.h"
 #include "support/compiled_locales.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
