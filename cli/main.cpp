@@ -1,5 +1,6 @@
-// htmltitles-cli: the title collection for the terminal. run() is the one place where
-// the outcomes of a run become exit statuses.
+// htmltitles-cli: the title collection for the terminal. Run() is the one place where
+// the outcomes of a run become exit statuses; a run that SIGINT or SIGTERM interrupted ends
+// the process by that signal instead.
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -7,6 +8,7 @@
 #include <span>
 
 #include "cli/command_line.h"
+#include "cli/interrupt_signals.h"
 #include "cli/terminal_window.h"
 #include "cli/usage_text.h"
 #include "core/exception_text.h"
@@ -72,6 +74,7 @@ int Run(std::span<const char* const> arguments) {
   MonotonicClockCounter counter;
   ParseTiming timing(counter, window, format_settings);
   try {
+    const InterruptSignals interrupt_signals;
     RunParseCommand(
         window, file_system, timing,
         command_line.threads != 0 ? FixedReadThreads(command_line.threads) : DefaultReadThreads());
@@ -92,5 +95,11 @@ int Run(std::span<const char* const> arguments) {
 }  // namespace htmltitles::cli
 
 int main(int argc, char** argv) {
-  return htmltitles::cli::Run(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+  const int status =
+      htmltitles::cli::Run(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+  // What the run held is written by now; the parent learns of the signal by the process's end.
+  if (const int signal = htmltitles::cli::InterruptingSignal(); signal != 0) {
+    htmltitles::cli::EndBySignal(signal);
+  }
+  return status;
 }
