@@ -1,5 +1,6 @@
-// htmltitles-cli: the title collection for the terminal. run() is the one place where
-// the outcomes of a run become exit statuses.
+// htmltitles-cli: the title collection for the terminal. Run() is the one place where
+// the outcomes of a run become exit statuses; a run that SIGINT or SIGTERM interrupted ends
+// the process by that signal instead.
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -7,7 +8,9 @@
 #include <span>
 
 #include "cli/command_line.h"
+#include "cli/interrupt_signals.h"
 #include "cli/terminal_window.h"
+#include "cli/usage_text.h"
 #include "core/exception_text.h"
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
@@ -50,7 +53,8 @@ int Run(std::span<const char* const> arguments) {
     return kUsageError;
   }
   if (command_line.help || command_line.version) {
-    const char* text = command_line.help ? kUsage : "htmltitles-cli " HTMLTITLES_VERSION "\n";
+    const char* text =
+        command_line.help ? kUsage.c_str() : "htmltitles-cli " HTMLTITLES_VERSION "\n";
     if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
       return errno == EPIPE ? kDone : kOutputFailed;
     }
@@ -68,6 +72,7 @@ int Run(std::span<const char* const> arguments) {
   ParseTiming timing(*platform.counter, window, format_settings);
   RunEnd end = RunEnd::kDone;
   try {
+    const InterruptSignals interrupt_signals;
     end = RunParseCommand(
         window, *platform.file_system, timing,
         command_line.threads != 0 ? FixedReadThreads(command_line.threads) : DefaultReadThreads());
@@ -88,5 +93,11 @@ int Run(std::span<const char* const> arguments) {
 }  // namespace htmltitles::cli
 
 int main(int argc, char** argv) {
-  return htmltitles::cli::Run(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+  const int status =
+      htmltitles::cli::Run(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+  // What the run held is written by now; the parent learns of the signal by the process's end.
+  if (const int signal = htmltitles::cli::InterruptingSignal(); signal != 0) {
+    htmltitles::cli::EndBySignal(signal);
+  }
+  return status;
 }

@@ -1,44 +1,27 @@
 #include "terminal_window.h"
 
-#include <cerrno>
-#include <cstring>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
+#include "cli/interrupt_signals.h"
 #include "cli/json_line.h"
 
 namespace htmltitles::cli {
 
-OutputError::OutputError(int error, bool closed)
-    : std::runtime_error(std::string("cannot write to standard output: ") + std::strerror(error)),
-      closed_(closed) {}
-
-namespace {
-
-[[noreturn]] void ThrowOutputError() {
-  const int error = errno;
-  throw OutputError(error, error == EPIPE);
-}
-
-}  // namespace
-
 TerminalWindow::TerminalWindow(std::string directory, TerminalOptions options)
-    : directory_(std::move(directory)), options_(options) {
-  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-}
+    : directory_(std::move(directory)), options_(options), output_(STDOUT_FILENO) {}
 
 void TerminalWindow::AppendTitle(std::string_view name, std::string_view title) {
   const OutputFormat& format = options_.format;
+  const std::string_view end = format.null_terminated ? std::string_view("\0", 1) : "\n";
   if (format.json) {
-    Write(JsonTitleLine(name, title));
+    output_.Add({JsonTitleLine(name, title), end});
+  } else if (format.with_file_name) {
+    output_.Add({name, "\t", title, end});
   } else {
-    if (format.with_file_name) {
-      Write(name);
-      Write("\t");
-    }
-    Write(title);
-  }
-  if (std::fputc(format.null_terminated ? '\0' : '\n', stdout) == EOF) {
-    ThrowOutputError();
+    output_.Add({title, end});
   }
 }
 
@@ -58,6 +41,10 @@ void TerminalWindow::SetTimeCaption(std::string_view caption) {
   }
 }
 
+bool TerminalWindow::RunAbandoned() {
+  return InterruptingSignal() != 0;
+}
+
 void TerminalWindow::WriteErrorLine(std::string_view line) {
   Flush();
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -65,15 +52,7 @@ void TerminalWindow::WriteErrorLine(std::string_view line) {
 }
 
 void TerminalWindow::Flush() {
-  if (std::fflush(stdout) != 0) {
-    ThrowOutputError();
-  }
-}
-
-void TerminalWindow::Write(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
-    ThrowOutputError();
-  }
+  output_.Flush();
 }
 
 }  // namespace htmltitles::cli

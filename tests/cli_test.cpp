@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -15,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "cli/usage_text.h"
 #include "support/compiled_locales.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -514,6 +516,116 @@ TEST(Cli, ReaderThatGoesAwayEndsTheDriverQuietly) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
   }
+}
+
+// Many files with long names and titles: far more output than a pipe and the driver's own
+// buffer hold, so that the driver is still writing when a test signals it.
+class ManyLongRecords : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    site_ = new TempDir;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string number = std::to_string(i);
+      const std::string name = "page " + number + " " + std::string(180, 'n') + ".htm";
+      site_->Write(name, "<title>Title " + number + " " + std::string(150, 't') + "</title>\n");
+      names_.emplace(name, number);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+    names_.clear();
+  }
+
+  // The driver's whole output with the options: each name's line made by record.
+  static std::string Complete(std::string (*record)(const std::string& name,
+                                                    const std::string& title)) {
+    std::map<std::string, std::string> lines;
+    for (const auto& [name, number] : names_) {
+      lines.emplace(name, record(name, "title " + number + " " + std::string(150, 't')));
+    }
+    return LinesInDirectoryOrder(site_->Path(), lines);
+  }
+
+  static TempDir* site_;
+  static std::map<std::string, std::string> names_;
+};
+
+TempDir* ManyLongRecords::site_ = nullptr;
+std::map<std::string, std::string> ManyLongRecords::names_;
+
+// The signal comes while the driver waits to write; what it wrote before ending by the signal
+// is the beginning of its whole output, up to the end of a record.
+TEST_F(ManyLongRecords, SignalDuringARunLeavesWholeRecordsAndEndsTheDriverByIt) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int signal;
+    std::string (*record)(const std::string& name, const std::string& title);
+  };
+  const Case cases[] = {
+      {"titles, SIGINT",
+       {},
+       SIGINT,
+       [](const std::string&, const std::string& title) { return title + "\n"; }},
+      {"file names, SIGTERM",
+       {"-H"},
+       SIGTERM,
+       [](const std::string& name, const std::string& title) {
+         return name + "\t" + title + "\n";
+       }},
+      {"NUL ends, SIGINT",
+       {"-0"},
+       SIGINT,
+       [](const std::string&, const std::string& title) { return title + "\0"s; }},
+      {"file names and NUL ends, SIGTERM",
+       {"-H0"},
+       SIGTERM,
+       [](const std::string& name, const std::string& title) {
+         return name + "\t" + title + "\0"s;
+       }},
+      {"JSON, SIGINT",
+       {"--json"},
+       SIGINT,
+       [](const std::string& name, const std::string& title) {
+         return "{\"name\": \"" + name + "\", \"title\": \"" + title + "\"}\n";
+       }},
+      {"one thread, SIGTERM",
+       {"-j", "1", "-H"},
+       SIGTERM,
+       [](const std::string& name, const std::string& title) {
+         return name + "\t" + title + "\n";
+       }},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = row.options;
+    arguments.push_back(site_->Path());
+    const Outcome outcome = test::RunCliSignalledWhileWriting(arguments, row.signal);
+    const std::string complete = Complete(row.record);
+    EXPECT_EQ(outcome.status, 128 + row.signal);
+    EXPECT_EQ(outcome.err, "") << "no time line";
+    ASSERT_FALSE(outcome.out.empty());
+    EXPECT_LT(outcome.out.size(), complete.size()) << "the run was not interrupted";
+    // Names and titles hold no line end, so one that ends the output ends a record.
+    EXPECT_EQ(outcome.out.back(), complete.back());
+    EXPECT_TRUE(complete.starts_with(outcome.out))
+        << "differs from the whole output at byte "
+        << std::mismatch(outcome.out.begin(), outcome.out.end(), complete.begin()).first -
+               outcome.out.begin();
+  }
+}
+
+// As for a background job that a shell starts: Ctrl+C at the terminal is not meant for it.
+TEST_F(ManyLongRecords, InterruptIgnoredFromTheStartStaysIgnored) {
+  const Outcome outcome = test::RunCliSignalledWhileWriting({"-H", site_->Path()}, SIGINT,
+                                                            {.ignored_signals = {SIGINT}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, Complete([](const std::string& name, const std::string& title) {
+              return name + "\t" + title + "\n";
+            }));
+  EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
 }
 
 TEST(Cli, TitlesThatCannotBeWrittenExitWithSeventyFour) {

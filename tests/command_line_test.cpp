@@ -1,12 +1,18 @@
 // The driver's command line: at most one directory, the options alone or bundled, and "--"
-// before a directory whose name begins with "-".
+// before a directory whose name begins with "-"; and the usage that lists them.
 #include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "cli/usage_text.h"
+#include "core/read_threads.h"
 
 namespace htmltitles::cli {
 namespace {
@@ -175,6 +181,71 @@ TEST(ParseCommandLine, ReadsTheCurrentDirectoryWithoutOne) {
     EXPECT_EQ(line.directory_given, row.given);
     EXPECT_EQ(line.DirectoryToRead(), row.read);
   }
+}
+
+// Each spelling the usage shows at the start of an option's line is taken; one shown with a
+// value takes the numbers of the range the usage states and no others.
+TEST(Usage, ListsTheOptionsAsTheParsingTakesThem) {
+  // Deeper lines go on with the help of the line before.
+  const std::regex option_line(" {2,6}(-[^ ,]*)(, (--[^ ]+))?( ([A-Z]+))?  .*");
+  const std::regex range("\\(([0-9]+) to ([0-9]+)\\)");
+  std::istringstream lines(kUsage);
+  std::vector<std::string> spellings;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch option;
+    if (!std::regex_match(line, option, option_line)) {
+      continue;
+    }
+    for (const std::string& spelling : {option[1].str(), option[3].str()}) {
+      if (spelling.empty()) {
+        continue;
+      }
+      SCOPED_TRACE(spelling);
+      spellings.push_back(spelling);
+      if (!option[5].matched) {
+        EXPECT_EQ(ParseCommandLine(std::vector{spelling.c_str()}).error, std::nullopt);
+        continue;
+      }
+      std::smatch limits;
+      ASSERT_TRUE(std::regex_search(line, limits, range)) << line;
+      const unsigned least = std::stoul(limits[1]);
+      const unsigned most = std::stoul(limits[2]);
+      for (const unsigned number : {least, most}) {
+        const std::string value = std::to_string(number);
+        const CommandLine taken = ParseCommandLine(std::vector{spelling.c_str(), value.c_str()});
+        EXPECT_EQ(taken.error, std::nullopt);
+        EXPECT_EQ(taken.threads, number);
+      }
+      for (const unsigned number : {least - 1, most + 1}) {
+        const std::string value = std::to_string(number);
+        EXPECT_NE(ParseCommandLine(std::vector{spelling.c_str(), value.c_str()}).error,
+                  std::nullopt)
+            << value;
+      }
+    }
+  }
+  // Both spellings of one option with a value and of one switch, a long form alone, "--".
+  for (const char* expected : {"-j", "--threads", "-H", "--with-filename", "--json", "--"}) {
+    EXPECT_NE(std::find(spellings.begin(), spellings.end(), expected), spellings.end()) << expected;
+  }
+}
+
+TEST(Usage, StatesTheProgramsThreadLimitsWithinItsWidth) {
+  std::string joined;
+  std::istringstream lines(kUsage);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), kUsageWidth) << line;
+    if (const std::size_t text = line.find_first_not_of(' '); text != std::string::npos) {
+      joined += line.substr(text) + ' ';
+    }
+  }
+  for (const std::string& stated :
+       {"(1 to " + std::to_string(kMostReadThreads) + ")",
+        "threads and " + std::to_string(kDefaultFirstReadThreads) + " start",
+        "up to " + std::to_string(kDefaultMostReadThreads) + ","}) {
+    EXPECT_NE(joined.find(stated), std::string::npos) << stated << " in " << joined;
+  }
+  EXPECT_FALSE(std::regex_search(kUsage, std::regex("\\{[a-z ]+\\}"))) << "a name left unfilled";
 }
 
 }  // namespace

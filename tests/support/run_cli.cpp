@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -53,10 +55,17 @@ bool BecomeUser(const Credentials& credentials) {
          setuid(credentials.user) == 0;
 }
 
-// Waits for the child until the time limit, then kills it. The wait polls, with pauses
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Kills the child that is still running at its deadline and fails the test.
+void KillLate(pid_t pid, std::chrono::seconds limit) {
+  kill(pid, SIGKILL);
+  ADD_FAILURE() << "the driver was still running after " << limit.count() << " s and was killed";
+}
+
+// Waits for the child until the deadline, then kills it. The wait polls, with pauses
 // that grow from a tenth of a millisecond, so that short runs are not slowed down.
-int WaitWithLimit(pid_t pid, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+int WaitWithLimit(pid_t pid, Deadline deadline, std::chrono::seconds limit) {
   long pause_ns = 100'000;
   int wait_status = 0;
   for (;;) {
@@ -69,11 +78,9 @@ int WaitWithLimit(pid_t pid, std::chrono::seconds limit) {
       return -1;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
+      KillLate(pid, limit);
       while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
       }
-      ADD_FAILURE() << "the driver was still running after " << limit.count()
-                    << " s and was killed";
       return 128 + SIGKILL;
     }
     const timespec pause{0, pause_ns};
@@ -90,10 +97,29 @@ int OpenForOutput(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
-}  // namespace
+// Waits until fd can be read or has reached its end; false at the deadline.
+bool AwaitInput(int fd, Deadline deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return false;
+    }
+    pollfd input{fd, POLLIN, 0};
+    const int ready = poll(&input, 1, static_cast<int>(left.count()));
+    if (ready > 0) {
+      return true;
+    }
+    if (ready < 0 && errno != EINTR) {
+      ADD_FAILURE() << "poll failed: " << std::strerror(errno);
+      return false;
+    }
+  }
+}
 
-int Spawn(const std::vector<std::string>& arguments, int out_fd, int err_fd,
-          const RunOptions& options) {
+// Starts the driver and returns its process id, or -1.
+pid_t Start(const std::vector<std::string>& arguments, int out_fd, int err_fd,
+            const RunOptions& options) {
   const std::vector<std::string> environment = ChildEnvironment(options.locale);
   std::vector<char*> argv = {const_cast<char*>(HTMLTITLES_CLI)};
   for (const std::string& argument : arguments) {
@@ -116,6 +142,11 @@ int Spawn(const std::vector<std::string>& arguments, int out_fd, int err_fd,
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &default_action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    for (const int signal : options.ignored_signals) {
+      sigaction(signal, &ignore, nullptr);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -138,9 +169,17 @@ int Spawn(const std::vector<std::string>& arguments, int out_fd, int err_fd,
   close(in_fd);
   if (pid < 0) {
     ADD_FAILURE() << "fork failed: " << std::strerror(errno);
-    return -1;
   }
-  return WaitWithLimit(pid, options.time_limit);
+  return pid;
+}
+
+}  // namespace
+
+int Spawn(const std::vector<std::string>& arguments, int out_fd, int err_fd,
+          const RunOptions& options) {
+  const Deadline deadline = std::chrono::steady_clock::now() + options.time_limit;
+  const pid_t pid = Start(arguments, out_fd, err_fd, options);
+  return pid < 0 ? -1 : WaitWithLimit(pid, deadline, options.time_limit);
 }
 
 Outcome RunCli(const std::vector<std::string>& arguments, const RunOptions& options) {
@@ -183,6 +222,58 @@ Outcome RunCliIntoClosedPipe(const std::vector<std::string>& arguments) {
   close(pipe_fds[0]);
   const Outcome outcome = RunCliWithOutput(arguments, pipe_fds[1]);
   close(pipe_fds[1]);
+  return outcome;
+}
+
+Outcome RunCliSignalledWhileWriting(const std::vector<std::string>& arguments, int signal,
+                                    const RunOptions& options) {
+  const TempDir io;
+  const int err_fd = OpenForOutput(io / "err");
+  int pipe_fds[2];
+  if (err_fd < 0 || pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "cannot create the error file or the pipe: " << std::strerror(errno);
+    if (err_fd >= 0) {
+      close(err_fd);
+    }
+    return {};
+  }
+  // The smallest pipe the system gives (a page); where it refuses, the default is larger.
+  fcntl(pipe_fds[1], F_SETPIPE_SZ, 1);
+  const Deadline deadline = std::chrono::steady_clock::now() + options.time_limit;
+  Outcome outcome;
+  const pid_t pid = Start(arguments, pipe_fds[1], err_fd, options);
+  close(pipe_fds[1]);
+  close(err_fd);
+  if (pid >= 0) {
+    bool in_time = AwaitInput(pipe_fds[0], deadline);
+    if (in_time) {
+      kill(pid, signal);
+    }
+    while (in_time) {
+      char buffer[1 << 16];
+      const ssize_t count = read(pipe_fds[0], buffer, sizeof buffer);
+      if (count == 0) {
+        break;
+      }
+      if (count > 0) {
+        outcome.out.append(buffer, static_cast<std::size_t>(count));
+      } else if (errno != EINTR) {
+        ADD_FAILURE() << "read failed: " << std::strerror(errno);
+        break;
+      }
+      in_time = AwaitInput(pipe_fds[0], deadline);
+    }
+    if (in_time) {
+      outcome.status = WaitWithLimit(pid, deadline, options.time_limit);
+    } else {
+      KillLate(pid, options.time_limit);
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      outcome.status = 128 + SIGKILL;
+    }
+  }
+  close(pipe_fds[0]);
+  outcome.err = ReadAll(io / "err");
   return outcome;
 }
 

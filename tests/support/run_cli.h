@@ -49,6 +49,8 @@ struct RunOptions {
   std::optional<Credentials> credentials{};
   // A driver still running after this long is killed and the test fails.
   std::chrono::seconds time_limit{60};
+  // Signals the driver starts with ignored, as a shell starts a background job.
+  std::vector<int> ignored_signals{};
 };
 
 // Starts the driver with the given standard output and error and waits for it; returns
@@ -66,6 +68,13 @@ Outcome RunCliWithOutput(const std::vector<std::string>& arguments, int out_fd);
 // Runs the driver with standard output a pipe that nobody reads: its read end is closed
 // before the driver writes anything.
 Outcome RunCliIntoClosedPipe(const std::vector<std::string>& arguments);
+
+// Runs the driver with standard output a pipe, as small as the system allows, that is left
+// unread until the driver has written to it: then the signal is sent, and the pipe is read to
+// its end. A driver with more to write than the pipe and its own buffer hold is still
+// running, blocked on the pipe, when the signal comes.
+Outcome RunCliSignalledWhileWriting(const std::vector<std::string>& arguments, int signal,
+                                    const RunOptions& options = {});
 
 // Why the driver cannot be run as the given user here (changing to it fails, or it may not
 // execute the driver); nothing when it can.

@@ -1,0 +1,53 @@
+// The driver's options in one table: each option's spellings, what it sets, the range of the
+// number it takes and its words in the usage. The command line's parsing and the usage that
+// --help prints both read it, so that the help names no option, spelling or limit that the
+// parsing does not take.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace htmltitles::cli {
+
+struct CommandLine;
+
+// The headings under which the usage lists the options, in its order.
+enum class OptionGroup { kOutput, kReading, kOther };
+
+// The numbers an option takes: from least to most.
+struct NumberRange {
+  unsigned least = 0;
+  unsigned most = 0;
+};
+
+// A number that an option's help names: "{name}" in the help stands for value.
+struct HelpNumber {
+  std::string_view name;
+  unsigned value = 0;
+};
+
+struct Option {
+  char short_name = '\0';  // '\0' where there is only the long form
+  // Without the leading "--". Empty for "--" alone, which ends the options and sets nothing.
+  std::string_view long_name{};
+  OptionGroup group = OptionGroup::kOther;
+  // An option sets a switch, or takes a number in range, whose name in the usage is
+  // value_name and whose meaning in the messages is value_meaning.
+  bool& (*flag)(CommandLine&) = nullptr;
+  unsigned& (*number)(CommandLine&) = nullptr;
+  NumberRange range{};
+  std::string_view value_name{};
+  std::string_view value_meaning{};
+  // Words for the usage, which wraps them; "\n" breaks the line there.
+  std::string_view help{};
+  std::array<HelpNumber, 4> help_numbers{};
+
+  bool EndsOptions() const { return long_name.empty(); }
+  bool TakesNumber() const { return number != nullptr; }
+};
+
+// The options, in the order the usage lists them within their groups.
+std::span<const Option> Options();
+
+}  // namespace htmltitles::cli

@@ -1,0 +1,141 @@
+#include "usage_text.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "cli/option_table.h"
+
+namespace htmltitles::cli {
+namespace {
+
+constexpr std::string_view kOpening =
+    "Usage: htmltitles-cli [OPTION]... [--] [DIRECTORY]\n"
+    "Prints the title of every HTML file (*.htm*) in DIRECTORY, one per line, in the\n"
+    "order the directory lists them. Without DIRECTORY, the current directory is\n"
+    "read; an empty DIRECTORY is the root directory. The time the run took goes to\n"
+    "standard error.\n";
+
+constexpr std::string_view kEnd =
+    "Exit status: 0 done, 1 the directory cannot be listed, 2 a file cannot be read,\n"
+    "64 wrong usage, 74 the titles cannot be written, 130 interrupted (SIGINT),\n"
+    "143 terminated (SIGTERM).\n";
+
+struct Group {
+  OptionGroup group;
+  std::string_view heading;
+};
+
+constexpr Group kGroups[] = {
+    {OptionGroup::kOutput, "Output:"},
+    {OptionGroup::kReading, "Reading:"},
+    {OptionGroup::kOther, "Other:"},
+};
+
+// How the option is spelled at the start of its line: "-H, --with-filename", with blanks
+// where there is no short form, so that the long forms line up.
+std::string Spelling(const Option& option) {
+  if (option.EndsOptions()) {
+    return "--";
+  }
+  std::string spelling =
+      option.short_name != '\0' ? std::string{'-', option.short_name, ','} : std::string("   ");
+  spelling += " --";
+  spelling += option.long_name;
+  if (option.TakesNumber()) {
+    spelling += ' ';
+    spelling += option.value_name;
+  }
+  return spelling;
+}
+
+// The help with each "{name}" replaced by its number.
+std::string HelpWithNumbers(const Option& option) {
+  std::string help(option.help);
+  for (const HelpNumber& number : option.help_numbers) {
+    if (number.name.empty()) {
+      continue;
+    }
+    for (std::size_t at = help.find(number.name); at != std::string::npos;
+         at = help.find(number.name, at)) {
+      const std::string value = std::to_string(number.value);
+      help.replace(at, number.name.size(), value);
+      at += value.size();
+    }
+  }
+  return help;
+}
+
+// Appends the words of text as lines that begin at column indent (the first after what
+// usage holds of it already) and end by kUsageWidth; a word wider than that stands alone.
+void AppendWrapped(std::string& usage, std::string_view text, std::size_t indent) {
+  std::size_t column = indent;
+  bool line_empty = true;
+  const auto break_line = [&] {
+    usage += '\n';
+    usage.append(indent, ' ');
+    column = indent;
+    line_empty = true;
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char separator = text[at];
+    if (separator == ' ') {
+      ++at;
+      continue;
+    }
+    if (separator == '\n') {
+      break_line();
+      ++at;
+      continue;
+    }
+    const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    if (!line_empty && column + 1 + word.size() > kUsageWidth) {
+      break_line();
+    }
+    if (!line_empty) {
+      usage += ' ';
+      ++column;
+    }
+    usage += word;
+    column += word.size();
+    line_empty = false;
+    at = end;
+  }
+  usage += '\n';
+}
+
+std::string MakeUsage() {
+  std::size_t widest = 0;
+  for (const Option& option : Options()) {
+    widest = std::max(widest, Spelling(option).size());
+  }
+  constexpr std::size_t kMargin = 2;
+  const std::size_t indent = kMargin + widest + 2;
+
+  std::string usage(kOpening);
+  for (const Group& group : kGroups) {
+    usage += '\n';
+    usage += group.heading;
+    usage += '\n';
+    for (const Option& option : Options()) {
+      if (option.group != group.group) {
+        continue;
+      }
+      std::string spelling = Spelling(option);
+      spelling.resize(indent - kMargin, ' ');
+      usage.append(kMargin, ' ');
+      usage += spelling;
+      AppendWrapped(usage, HelpWithNumbers(option), indent);
+    }
+  }
+  usage += '\n';
+  usage += kEnd;
+  return usage;
+}
+
+}  // namespace
+
+const std::string kUsage = MakeUsage();
+
+}  // namespace htmltitles::cli
