@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
 # Whole-program comparison: the driver against the floor of a sequential reader and the
 # tools people use instead (ripgrep with its default threads and with one, grep), on each
-# corpus, with hyperfine. Prints one table of medians and ratios.
+# corpus, with hyperfine; then the driver's peak memory (maximum resident set) with one
+# thread and with its default threads. Prints two tables: medians of time with their
+# ratios, and medians of peak memory.
 #
-#   bench/compare.sh [--cold] CORPUS_FOLDER [RUNS]
+#   [BASELINE_CLI=OLD] [CLI=NEW] bench/compare.sh [--cold] CORPUS_FOLDER [RUNS]
+#
+# BASELINE_CLI names another build of the driver, such as one from before a change. It is
+# timed in the same hyperfine run as the driver and measured beside it, and both tables add
+# the ratios new / old. CLI names the driver to measure instead of this checkout's build.
 #
 # --cold drops the page cache before every run (as root only), so each command reads from
 # the disk, as a first run over a folder does.
 #
 # The corpora are made (once) inside CORPUS_FOLDER: 10,000 pages of 8 KB, 200 of 1 MB,
-# 100,000 of 2 KB, and, where Debian's documentation packages are installed, each
-# package's HTML files flattened into one folder.
+# 100,000 of 2 KB, 8 pages that are one title line of 40 MiB each and 150 of 1 to 5 MiB
+# (about 770 MB on the disk together), and, where Debian's documentation packages are
+# installed, each package's HTML files flattened into one folder.
 set -euo pipefail
+# A failure inside $(...) ends the script too.
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 
+usage="usage: [BASELINE_CLI=OLD] [CLI=NEW] bench/compare.sh [--cold] CORPUS_FOLDER [RUNS]"
 prepare=()
+cold=
 if [ "${1:-}" = --cold ]; then
   shift
   [ "$(id -u)" -eq 0 ] || { echo "--cold needs root to drop the page cache" >&2; exit 1; }
   prepare=(--prepare 'sync; echo 3 > /proc/sys/vm/drop_caches')
+  cold=1
 fi
-corpora=${1:?usage: bench/compare.sh [--cold] CORPUS_FOLDER [RUNS]}
+corpora=${1:?$usage}
 runs=${2:-10}
 mkdir -p "$corpora"
 corpora=$(cd "$corpora" && pwd)
@@ -28,56 +40,160 @@ corpora=$(cd "$corpora" && pwd)
 for tool in hyperfine rg grep; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install hyperfine ripgrep)" >&2; exit 1; }
 done
+[ -x /usr/bin/time ] || { echo "missing: /usr/bin/time (apt-get install time)" >&2; exit 1; }
+
+driver_of() {  # variable-name: the absolute path of the driver it names
+  local path=${!1}
+  if [ ! -f "$path" ] || [ ! -x "$path" ]; then
+    echo "$1: not an executable file: $path" >&2
+    exit 1
+  fi
+  realpath "$path"
+}
+
+bin=build/bench
+targets=(read_floor make_corpus)
+if [ -n "${CLI:-}" ]; then
+  cli=$(driver_of CLI)
+else
+  targets+=(htmltitles-cli)
+  cli=$PWD/$bin/cli/htmltitles-cli
+fi
+baseline=
+[ -z "${BASELINE_CLI:-}" ] || baseline=$(driver_of BASELINE_CLI)
+drivers=("$cli")
+[ -z "$baseline" ] || drivers+=("$baseline")
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" --target htmltitles-cli read_floor make_corpus >/dev/null
-bin=build/bench
+cmake --build --preset bench -j "$(nproc)" --target "${targets[@]}" >/dev/null
 
-make_corpus() {  # name count size [untitled]
-  [ -d "$corpora/$1" ] || "$bin/bench/make_corpus" "$corpora/$1" "$2" "$3" ${4:+"$4"}
+# Each corpus is made in a hidden folder and then renamed, so that an interrupted run leaves
+# none half made; the tables skip hidden folders.
+make_corpus() {  # name [--title-lines] count size [untitled | largest]
+  local name=$1
+  shift
+  local mode=()
+  if [ "$1" = --title-lines ]; then
+    mode=(--title-lines)
+    shift
+  fi
+  [ -d "$corpora/$name" ] && return 0
+  rm -rf "$corpora/.$name"
+  "$bin/bench/make_corpus" "${mode[@]}" "$corpora/.$name" "$@"
+  mv "$corpora/.$name" "$corpora/$name"
 }
 make_corpus 10000x8k 10000 8192
 make_corpus 200x1m-6-untitled 200 1048576 6
 make_corpus 100000x2k 100000 2048
+make_corpus 8x40m-title-line --title-lines 8 41943040
+make_corpus 150x1-5m-title-line --title-lines 150 1048576 5242880
 
 flatten() {  # name source-folder
   local target="$corpora/$1"
   [ -d "$2" ] || return 0
   [ -d "$target" ] && return 0
-  mkdir -p "$target"
+  rm -rf "$corpora/.$1"
+  mkdir -p "$corpora/.$1"
   find -L "$2" -type f -iname '*.htm*' -print0 |
     while IFS= read -r -d '' file; do
-      cp "$file" "$target/$(echo "${file#"$2"/}" | tr '/' '_')"
+      cp "$file" "$corpora/.$1/$(echo "${file#"$2"/}" | tr '/' '_')"
     done
+  mv "$corpora/.$1" "$target"
 }
 flatten python3.11-doc /usr/share/doc/python3.11/html
 flatten libboost1.81-doc /usr/share/doc/libboost1.81-doc
 flatten apache2-doc /usr/share/doc/apache2-doc/manual
 
-printf '%-18s %10s %10s %10s %10s %10s %10s %9s %9s %9s %9s %9s\n' corpus driver driver-j1 \
-  floor rg rg-j1 grep drv/floor j1/floor drv/rg drv/rg-j1 drv/grep
+echo "driver: $cli"
+[ -z "$baseline" ] || echo "old:    $baseline"
+echo
+echo "Time (median of $runs runs; ratios are the first named / the second):"
+header=(corpus driver driver-j1)
+[ -z "$baseline" ] || header+=(old old-j1)
+header+=(floor rg rg-j1 grep)
+[ -z "$baseline" ] || header+=(drv/old j1/old-j1)
+header+=(drv/floor j1/floor drv/rg drv/rg-j1 drv/grep)
+printf '%-20s' "${header[0]}"
+printf ' %10s' "${header[@]:1}"
+echo
+
 for corpus in "$corpora"/*/; do
   corpus=${corpus%/}
   name=$(basename "$corpus")
-  csv=$(mktemp)
+  commands=(-n driver "$cli $corpus")
+  [ -z "$baseline" ] || commands+=(-n old "$baseline $corpus")
+  commands+=(-n driver-j1 "$cli -j1 $corpus")
+  [ -z "$baseline" ] || commands+=(-n old-j1 "$baseline -j1 $corpus")
   # Each command reads the same files: the entries whose names hold ".htm" in any case.
-  hyperfine -N --warmup 2 --runs "$runs" --export-csv "$csv" "${prepare[@]}" \
-    -n driver "$bin/cli/htmltitles-cli $corpus" \
-    -n driver-j1 "$bin/cli/htmltitles-cli -j1 $corpus" \
-    -n floor "$bin/bench/read_floor $corpus" \
-    -n rg "rg -m1 -i --max-depth 1 --no-ignore --hidden --iglob '*.htm*' '<title>' $corpus" \
-    -n rg-j1 "rg -j1 -m1 -i --max-depth 1 --no-ignore --hidden --iglob '*.htm*' '<title>' $corpus" \
-    -n grep "sh -c 'find $corpus -maxdepth 1 -iname \"*.htm*\" -type f -print0 | xargs -0 grep -m1 -i \"<title>\" >/dev/null'" \
-    >/dev/null 2>&1 || true
-  awk -F, -v name="$name" '
+  commands+=(
+    -n floor "$bin/bench/read_floor $corpus"
+    -n rg "rg -m1 -i --max-depth 1 --no-ignore --hidden --iglob '*.htm*' '<title>' $corpus"
+    -n rg-j1 "rg -j1 -m1 -i --max-depth 1 --no-ignore --hidden --iglob '*.htm*' '<title>' $corpus"
+    -n grep "sh -c 'find $corpus -maxdepth 1 -iname \"*.htm*\" -type f -print0 | xargs -0 grep -m1 -i \"<title>\" >/dev/null'"
+  )
+  csv=$(mktemp)
+  log=$(mktemp)
+  if ! hyperfine -N --warmup 2 --runs "$runs" --export-csv "$csv" "${prepare[@]}" \
+    "${commands[@]}" >/dev/null 2>"$log"; then
+    printf '%-20s hyperfine failed:\n' "$name"
+    cat "$log"
+    rm -f "$csv" "$log"
+    continue
+  fi
+  awk -F, -v name="$name" -v with_old="$baseline" '
+    function ms(seconds) { return sprintf("%.1fms", seconds * 1000) }
+    function column(text) { printf " %10s", text }
+    function ratio(a, b) { printf " %10.2f", median[a] / median[b] }
     NR > 1 { median[$1] = $4 }
     END {
-      printf "%-18s %9.1fms %9.1fms %9.1fms %9.1fms %9.1fms %9.1fms %9.2f %9.2f %9.2f %9.2f %9.2f\n",
-        name, median["driver"] * 1000, median["driver-j1"] * 1000, median["floor"] * 1000,
-        median["rg"] * 1000, median["rg-j1"] * 1000, median["grep"] * 1000,
-        median["driver"] / median["floor"], median["driver-j1"] / median["floor"],
-        median["driver"] / median["rg"], median["driver"] / median["rg-j1"],
-        median["driver"] / median["grep"]
+      printf "%-20s", name
+      column(ms(median["driver"])); column(ms(median["driver-j1"]))
+      if (with_old != "") { column(ms(median["old"])); column(ms(median["old-j1"])) }
+      column(ms(median["floor"])); column(ms(median["rg"])); column(ms(median["rg-j1"]))
+      column(ms(median["grep"]))
+      if (with_old != "") { ratio("driver", "old"); ratio("driver-j1", "old-j1") }
+      ratio("driver", "floor"); ratio("driver-j1", "floor"); ratio("driver", "rg")
+      ratio("driver", "rg-j1"); ratio("driver", "grep")
+      printf "\n"
     }' "$csv"
-  rm -f "$csv"
+  rm -f "$csv" "$log"
+done
+
+# The median of the maximum resident set over the runs, in KiB.
+peak_memory() {  # command...
+  local report i
+  report=$(mktemp)
+  for ((i = 0; i < runs; i++)); do
+    [ -z "$cold" ] || { sync; echo 3 >/proc/sys/vm/drop_caches; }
+    /usr/bin/time -f %M -o "$report" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    cat "$report"
+  done | sort -n | awk '{ value[NR] = $1 } END { print (value[int((NR + 1) / 2)] + value[int(NR / 2) + 1]) / 2 }'
+  rm -f "$report"
+}
+
+echo
+echo "Peak memory (maximum resident set, median of $runs runs; ratios as above):"
+header=(corpus driver-j1 driver drv/j1)
+[ -z "$baseline" ] || header+=(old-j1 old j1/old-j1 drv/old)
+printf '%-20s' "${header[0]}"
+printf ' %10s' "${header[@]:1}"
+echo
+for corpus in "$corpora"/*/; do
+  corpus=${corpus%/}
+  kib=()
+  for driver in "${drivers[@]}"; do
+    one=$(peak_memory "$driver" -j1 "$corpus")
+    default=$(peak_memory "$driver" "$corpus")
+    kib+=("$one" "$default")
+  done
+  awk -v name="$(basename "$corpus")" -v values="${kib[*]}" '
+    function mib(k) { return sprintf("%.1fMiB", k / 1024) }
+    BEGIN {
+      n = split(values, k, " ")
+      printf "%-20s %10s %10s %10.2f", name, mib(k[1]), mib(k[2]), k[2] / k[1]
+      if (n == 4) {
+        printf " %10s %10s %10.2f %10.2f", mib(k[3]), mib(k[4]), k[1] / k[3], k[2] / k[4]
+      }
+      printf "\n"
+    }'
 done
