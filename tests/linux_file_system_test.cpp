@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -24,11 +25,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/exceptions.h"
 #include "core/title_extraction.h"
+#include "support/expect_throw_message.h"
 #include "support/temp_dir.h"
 
 namespace htmltitles {
@@ -76,17 +79,6 @@ std::string OpenFailureMessage(const std::string& full_path, int error) {
   return "Datei " + full_path + " kann nicht geöffnet werden. " + std::strerror(error);
 }
 
-// The message of the EFOpenError that taking the title of path raises, or a failure.
-std::string MessageOfFailedLoad(const std::string& path, LinuxFileSystem& file_system) {
-  try {
-    ExtractTitle(path, file_system);
-  } catch (const EFOpenError& error) {
-    return error.Message();
-  }
-  ADD_FAILURE() << "no EFOpenError for " << path;
-  return {};
-}
-
 TEST(LinuxOpenFile, AnythingButARegularFileFailsAtOnceWithItsSystemText) {
   struct Case {
     const char* name;
@@ -127,7 +119,8 @@ TEST(LinuxOpenFile, AnythingButARegularFileFailsAtOnceWithItsSystemText) {
     int error = 0;
     EXPECT_EQ(file_system.OpenFile(path, error), nullptr);
     EXPECT_EQ(error, row.error) << std::strerror(error);
-    EXPECT_EQ(MessageOfFailedLoad(path, file_system), OpenFailureMessage(path, row.error));
+    EXPECT_THROW_MSG(ExtractTitle(path, file_system), EFOpenError,
+                     OpenFailureMessage(path, row.error));
   }
 }
 
@@ -148,7 +141,8 @@ TEST(LinuxOpenFile, RelativePathShowsTheFullPathName) {
   };
   for (const std::string& relative : spellings) {
     SCOPED_TRACE(relative);
-    EXPECT_EQ(MessageOfFailedLoad(relative, file_system), OpenFailureMessage(full, ENOENT));
+    EXPECT_THROW_MSG(ExtractTitle(relative, file_system), EFOpenError,
+                     OpenFailureMessage(full, ENOENT));
   }
 }
 
@@ -159,7 +153,8 @@ TEST(LinuxOpenFile, VanishedCurrentDirectoryLeavesThePathOutOfTheMessage) {
   CurrentDirectoryGuard guard(dir / "gone");
   ASSERT_EQ(rmdir((dir / "gone").c_str()), 0) << std::strerror(errno);
   EXPECT_EQ(file_system.FullPathName("page.htm"), "");
-  EXPECT_EQ(MessageOfFailedLoad("page.htm", file_system), OpenFailureMessage("", ENOENT));
+  EXPECT_THROW_MSG(ExtractTitle("page.htm", file_system), EFOpenError,
+                   OpenFailureMessage("", ENOENT));
 }
 
 TEST(LinuxOpenFile, ReadsRegularFilesWhole) {
@@ -237,31 +232,101 @@ TEST(LinuxOpenFile, ReadThatFailsReportsTheSystemsCode) {
   EXPECT_EQ(error, EINVAL);
 }
 
-// After a listing, files of the listed directory open relative to it and every other path
-// by its name, whether shorter than the listed directory's text or elsewhere.
-TEST(LinuxOpenFile, PathsBesidesTheListedDirectoryOpenByName) {
-  TempDir listed;
-  TempDir other;
-  listed.Write("page.htm", "in listed");
-  const std::string elsewhere = other.Write("page.htm", "elsewhere");
+// A search holds its directory: its entries open there by name, also once the directory's
+// path leads elsewhere, and a name that the enumeration cannot give opens nothing.
+TEST(LinuxOpenEntry, EntriesOpenInTheSearchedDirectoryWhateverBecomesOfItsPath) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "site");
+  WriteBytes(dir / "site/page.htm", "in the listed directory");
   LinuxFileSystem file_system;
   int error = 0;
-  ASSERT_NE(file_system.OpenSearch(listed.Path() + "/", false, error), nullptr);
+  const std::unique_ptr<DirectorySearch> search =
+      file_system.OpenSearch(dir / "site/", false, error);
+  ASSERT_NE(search, nullptr);
+  std::filesystem::rename(dir / "site", dir / "moved");
+  std::filesystem::create_directory(dir / "site");
+  WriteBytes(dir / "site/page.htm", "elsewhere");
   struct Case {
     const char* name;
-    std::string path;
-    std::uint64_t size;  // 0: the open fails
+    std::string entry;
+    std::uint64_t size;  // 0: the open fails with EINVAL
   };
   const Case cases[] = {
-      {"a file of the listed directory", listed / "page.htm", 9},
-      {"a file elsewhere", elsewhere, 9},
-      {"a path shorter than the listed directory's", "x", 0},
-      {"a file below the listed directory", listed / "sub/page.htm", 0},
+      {"an entry of the searched directory", "page.htm", 23},
+      {"a name with a slash", "sub/page.htm", 0},
+      {"a name with a NUL", std::string("page.htm\0x", 10), 0},
+      {"an empty name", "", 0},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    const std::unique_ptr<OpenedFile> file = file_system.OpenFile(row.path, error);
-    EXPECT_EQ(file ? file->Size() : 0, row.size);
+    for (const bool listed_regular : {true, false}) {
+      error = 0;
+      const std::unique_ptr<OpenedFile> file = search->OpenEntry(row.entry, listed_regular, error);
+      EXPECT_EQ(file ? file->Size() : 0, row.size);
+      EXPECT_EQ(error, row.size == 0 ? EINVAL : 0);
+    }
+  }
+}
+
+// What a name leads to is looked at before it is opened; a name renamed over between the look
+// and the open (a symlink replaced by another, a page saved by an editor through a rename)
+// still opens one of the files that was there, never failing for it.
+TEST(LinuxOpenEntry, NameRenamedOverWhileItIsOpenedOpensAFileThatWasThere) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path, const std::string& target);
+  };
+  const Case cases[] = {
+      {"symlinks to two pages",
+       [](const std::string& path, const std::string& target) {
+         std::filesystem::create_symlink(target, path);
+       }},
+      {"pages saved by a rename",
+       [](const std::string& path, const std::string& target) {
+         std::filesystem::copy_file(target, path);
+       }},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteBytes(dir / "a.txt", "<title>A</title>");
+    WriteBytes(dir / "b.txt", "<title>Bee</title>");
+    row.make(dir / "page.htm", dir / "a.txt");
+    row.make(dir / "next-a", dir / "a.txt");
+    row.make(dir / "next-b", dir / "b.txt");
+    LinuxFileSystem file_system;
+    int error = 0;
+    const std::unique_ptr<DirectorySearch> search =
+        file_system.OpenSearch(dir.Path(), false, error);
+    ASSERT_NE(search, nullptr);
+
+    std::atomic<bool> done{false};
+    std::thread renamer([&] {
+      // Each round puts the other page in place by a rename, and makes its twin again.
+      for (bool a = false; !done.load(); a = !a) {
+        const std::string next = dir / (a ? "next-a" : "next-b");
+        std::filesystem::rename(next, dir / "page.htm");
+        row.make(next, dir / (a ? "a.txt" : "b.txt"));
+      }
+    });
+    int failures = 0;
+    for (int i = 0; i < 3000; ++i) {
+      const bool by_path = i % 2 == 0;
+      const std::unique_ptr<OpenedFile> file = by_path
+                                                   ? file_system.OpenFile(dir / "page.htm", error)
+                                                   : search->OpenEntry("page.htm", false, error);
+      if (!file) {
+        ++failures;
+        ADD_FAILURE() << "open " << i << " failed: " << std::strerror(error);
+      } else {
+        EXPECT_TRUE(file->Size() == 16 || file->Size() == 18) << file->Size();
+      }
+      if (failures > 3) {
+        break;
+      }
+    }
+    done.store(true);
+    renamer.join();
   }
 }
 
