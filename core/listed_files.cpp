@@ -11,15 +11,30 @@ namespace htmltitles {
 
 FileOutcome ListedFiles::Read(std::size_t index, std::size_t most_held_bytes) const noexcept {
   FileOutcome outcome;
+  const std::unique_ptr<OpenedFile> file = Open(index, outcome);
+  return file ? Scan(*file, most_held_bytes) : outcome;
+}
+
+std::unique_ptr<OpenedFile> ListedFiles::Open(std::size_t index,
+                                              FileOutcome& outcome) const noexcept {
   try {
-    const std::unique_ptr<OpenedFile> file =
+    std::unique_ptr<OpenedFile> file =
         directory.search->OpenEntry(names[index], directory.regular_files[index], outcome.error);
     if (!file) {
       outcome.kind = FileOutcome::Kind::kOpenFailed;
-      return outcome;
     }
+    return file;
+  } catch (const std::bad_alloc&) {
+    outcome.kind = FileOutcome::Kind::kOutOfMemory;
+    return nullptr;
+  }
+}
+
+FileOutcome ListedFiles::Scan(OpenedFile& file, std::size_t most_held_bytes) noexcept {
+  FileOutcome outcome;
+  try {
     std::optional<Text> title;
-    switch (ScanFileForTitle(*file, most_held_bytes, title, outcome.error)) {
+    switch (ScanFileForTitle(file, most_held_bytes, title, outcome.error)) {
       case TitleScanEnd::kSettled:
         if (title) {
           outcome.kind = FileOutcome::Kind::kTitle;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "file_listing.h"
@@ -42,8 +43,14 @@ struct ListedFiles {
   Text PathOf(std::size_t index) const { return prefix + names[index]; }
 
   // Reads file index until its title is settled, giving up once its title line holds more
-  // than most_held_bytes. Safe from several threads at once.
+  // than most_held_bytes: Open, then Scan. Safe from several threads at once.
   FileOutcome Read(std::size_t index, std::size_t most_held_bytes) const noexcept;
+  // Opens file index in the listed directory, the one step that uses it; null with the
+  // outcome's kind and error set when that fails.
+  std::unique_ptr<OpenedFile> Open(std::size_t index, FileOutcome& outcome) const noexcept;
+  // Reads the opened file until its title is settled, giving up once its title line holds
+  // more than most_held_bytes.
+  static FileOutcome Scan(OpenedFile& file, std::size_t most_held_bytes) noexcept;
 
   // The title of file index from its outcome, or nothing; throws what the outcome stands for
   // (EFOpenError, EReadError, EOutOfMemory), worded with the file's path.

@@ -27,6 +27,18 @@ bool AppendTitles(ParseWindow& window, const std::shared_ptr<const ListedFiles>&
   return true;
 }
 
+// Closes the listed directory on the way out, on the caller's thread.
+class LetGoOfDirectory {
+ public:
+  explicit LetGoOfDirectory(ListedFiles& files) : files_(files) {}
+  ~LetGoOfDirectory() { files_.directory.search.reset(); }
+  LetGoOfDirectory(const LetGoOfDirectory&) = delete;
+  LetGoOfDirectory& operator=(const LetGoOfDirectory&) = delete;
+
+ private:
+  ListedFiles& files_;
+};
+
 }  // namespace
 
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
@@ -38,6 +50,8 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
     files->prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
     Text pattern = files->prefix;
     pattern += kHtmlFileMask;
+    // The directory is closed here, once the run's reading is over, however it ends.
+    const LetGoOfDirectory let_go(*files);
     if (BuildFileList(pattern, kAttrAll, files->names, file_system, files->directory)) {
       window.ClearTitles();
       if (!AppendTitles(window, files, file_system, threads)) {
@@ -46,7 +60,7 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
     } else {
       const int error = files->directory.error;
       // The directory is let go before the box waits for the user.
-      files.reset();
+      files->directory.search.reset();
       window.ShowErrorBox(kListingErrorMessage,
                           error != 0 ? SystemErrorText(error, file_system) : Text());
       end = RunEnd::kListingFailed;

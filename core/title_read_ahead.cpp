@@ -43,6 +43,10 @@ struct TitleReadAhead::Shared {
       : files(std::move(listed)), size(ring_size), slots(std::make_unique<Slot[]>(ring_size)) {}
 
   void Work();
+  // Runs use, which needs the listed directory, unless the caller has stopped the workers,
+  // after which it may let go of the directory at any time; false then.
+  template <typename Use>
+  bool UseDirectory(const Use& use);
   // The outcome a worker may hand on: what it could not hold is left to the caller.
   FileOutcome Keepable(FileOutcome outcome);
 
@@ -58,6 +62,8 @@ struct TitleReadAhead::Shared {
   // The first file known to end the run: no worker starts a file after it.
   std::atomic<std::size_t> last_needed{std::numeric_limits<std::size_t>::max()};
   std::atomic<bool> stopping{false};
+  // Workers using the listed directory now.
+  std::atomic<int> opening{0};
 };
 
 FileOutcome TitleReadAhead::Shared::Keepable(FileOutcome outcome) {
@@ -75,8 +81,23 @@ FileOutcome TitleReadAhead::Shared::Keepable(FileOutcome outcome) {
   return outcome;
 }
 
+template <typename Use>
+bool TitleReadAhead::Shared::UseDirectory(const Use& use) {
+  opening.fetch_add(1);
+  const bool stopped = stopping.load();
+  if (!stopped) {
+    use();
+  }
+  if (opening.fetch_sub(1) == 1) {
+    opening.notify_all();
+  }
+  return !stopped;
+}
+
 void TitleReadAhead::Shared::Work() {
-  files->directory.search->StartReaderThread();
+  if (!UseDirectory([this] { files->directory.search->StartReaderThread(); })) {
+    return;
+  }
   const std::size_t count = files->Count();
   for (;;) {
     const std::size_t index = claimed.fetch_add(1, std::memory_order_relaxed);
@@ -87,11 +108,19 @@ void TitleReadAhead::Shared::Work() {
          now = taken.load(std::memory_order_acquire)) {
       taken.wait(now, std::memory_order_acquire);
     }
-    if (stopping.load() || index > last_needed.load()) {
+    if (index > last_needed.load()) {
       return;
     }
     const auto start = std::chrono::steady_clock::now();
-    FileOutcome outcome = files->Read(index, kMostTitleLineAhead);
+    FileOutcome outcome;
+    std::unique_ptr<OpenedFile> file;
+    if (!UseDirectory([&] { file = files->Open(index, outcome); })) {
+      return;
+    }
+    if (file) {
+      outcome = ListedFiles::Scan(*file, kMostTitleLineAhead);
+      file.reset();
+    }
     if (std::chrono::steady_clock::now() - start > kSlowFile) {
       slow_files.fetch_add(1, std::memory_order_relaxed);
     }
@@ -164,6 +193,10 @@ void TitleReadAhead::Stop() {
   // Workers waiting for room wake at a change of taken; this one lets every file in.
   shared.taken.store(std::numeric_limits<std::size_t>::max() / 2);
   shared.taken.notify_all();
+  // Once no worker opens a file, none will again: the caller may let go of the directory.
+  for (int now = shared.opening.load(); now != 0; now = shared.opening.load()) {
+    shared.opening.wait(now);
+  }
 }
 
 void TitleReadAhead::StopAndWait() {

@@ -35,7 +35,9 @@ class TitleReadAhead {
   TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads);
   // Stops the workers. Once every outcome was taken they have ended and are joined;
   // otherwise each ends on its own after the file it reads, the run's outcome not waiting
-  // for files after it.
+  // for files after it. Either way no worker uses the listed directory afterwards, so that
+  // the caller closes it in its own thread: a worker's copy of the descriptor table may hold
+  // the directory too, and closing it there would leave it open in the caller's.
   ~TitleReadAhead();
   TitleReadAhead(const TitleReadAhead&) = delete;
   TitleReadAhead& operator=(const TitleReadAhead&) = delete;
@@ -45,7 +47,8 @@ class TitleReadAhead {
   bool Take(std::size_t index, FileOutcome& outcome);
   // A file the caller read itself, for the count of slow files.
   void CountCallersRead(std::chrono::steady_clock::duration took);
-  // No worker starts another file; those in flight end on their own.
+  // No worker starts another file; those in flight end on their own. Returns once no worker
+  // uses the listed directory any more.
   void Stop();
   // Stops the workers and waits for the files in flight: once the object is destroyed
   // afterwards, nothing is held ahead.

@@ -291,12 +291,12 @@ TEST(ReadAhead, WhatCannotBeHeldAheadIsReadByTheCaller) {
   }
 }
 
-// Holds the opens of the files after a given one until the test lets them go, as files
-// that take long to read.
+// Holds the first read of each file from a given one on until the test lets them go, as
+// files that take long to read.
 class SlowFilesAfter {
  public:
   SlowFilesAfter(FakeFileSystem& files, std::size_t first_slow) {
-    files.on_open = [this, first_slow](const std::string& path) {
+    files.on_read = [this, first_slow](const std::string& path) {
       if (std::stoul(path.substr(4)) < first_slow) {
         return;
       }

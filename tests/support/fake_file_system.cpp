@@ -45,7 +45,8 @@ class FakeSearch final : public DirectorySearch {
 
 class FakeOpenedFile final : public OpenedFile {
  public:
-  FakeOpenedFile(FakeFileSystem& owner, const FakeFile& file) : owner_(owner), file_(file) {
+  FakeOpenedFile(FakeFileSystem& owner, std::string path, const FakeFile& file)
+      : owner_(owner), path_(std::move(path)), file_(file) {
     const std::lock_guard lock(owner_.mutex);
     owner_.most_open_files = std::max(owner_.most_open_files, ++owner_.open_files);
   }
@@ -57,6 +58,10 @@ class FakeOpenedFile final : public OpenedFile {
   std::uint64_t Size() const override { return file_.size.value_or(file_.bytes.size()); }
 
   std::size_t Read(char* buffer, std::size_t count, int& error) override {
+    if (first_read_ && owner_.on_read) {
+      owner_.on_read(path_);
+    }
+    first_read_ = false;
     if (file_.out_of_memory || (file_.out_of_memory_except_on &&
                                 *file_.out_of_memory_except_on != std::this_thread::get_id())) {
       throw std::bad_alloc();
@@ -78,8 +83,10 @@ class FakeOpenedFile final : public OpenedFile {
 
  private:
   FakeFileSystem& owner_;
+  std::string path_;
   const FakeFile& file_;
   std::size_t position_ = 0;
+  bool first_read_ = true;
 };
 
 }  // namespace
@@ -98,17 +105,19 @@ std::unique_ptr<DirectorySearch> FakeFileSystem::OpenSearch(const Text& director
 
 bool FakeFileSystem::WaitUntilLetGo() const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (open_searches.load() != 0 && std::chrono::steady_clock::now() < deadline) {
+  const auto let_go = [this] {
+    const std::lock_guard lock(mutex);
+    return open_searches.load() == 0 && open_files == 0;
+  };
+  while (!let_go() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return open_searches.load() == 0;
+  return let_go();
 }
 
 std::unique_ptr<OpenedFile> FakeFileSystem::OpenFile(const Text& path, int& error) {
   std::this_thread::sleep_for(open_delay);
-  if (on_open) {
-    on_open(path);
-  }
+
   {
     const std::lock_guard lock(mutex);
     opened.push_back(path);
@@ -118,7 +127,7 @@ std::unique_ptr<OpenedFile> FakeFileSystem::OpenFile(const Text& path, int& erro
     error = file_error;
     return nullptr;
   }
-  return std::make_unique<FakeOpenedFile>(*this, found->second);
+  return std::make_unique<FakeOpenedFile>(*this, path, found->second);
 }
 
 Text FakeFileSystem::FullPathName(const Text& path) {

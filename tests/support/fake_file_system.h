@@ -72,14 +72,14 @@ class FakeFileSystem final : public FileSystem {
   std::vector<std::string> opened;
   int most_open_files = 0;
   // Guards open_files, opened and most_open_files.
-  std::mutex mutex;
+  mutable std::mutex mutex;
 
-  // Called when a path is opened, before the answer; may block, as a file that is slow to
-  // read. Called from whichever thread opens.
-  std::function<void(const std::string& path)> on_open;
+  // Called at the first read of an opened file, from whichever thread reads; may block, as
+  // a file that is slow to read.
+  std::function<void(const std::string& path)> on_read;
 
-  // Waits until no search is held any more (a run's workers that end on their own let go of
-  // theirs), for at most 30 seconds; whether none is.
+  // Waits until no search and no file is held open any more (a run's workers that end on
+  // their own finish their files after the run), for at most 30 seconds; whether none is.
   bool WaitUntilLetGo() const;
   ~FakeFileSystem() override { WaitUntilLetGo(); }
 
