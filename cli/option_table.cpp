@@ -39,8 +39,9 @@ constexpr Option kOptions[] = {
      .value_name = "N",
      .value_meaning = "a number of threads",
      .help = "read with N threads ({least} to {most}); 1 reads one file after another; by "
-             "default the smaller of the processor's threads and {first} start, and more, up "
-             "to {grow}, join while the files come from the disk",
+             "default as many as the processors the program may use, at most {first}, start, "
+             "and more, up to {grow}, join while the files come from the disk; the output "
+             "is the same for every N",
      .help_numbers = {{{"{least}", kThreads.least},
                        {"{most}", kThreads.most},
                        {"{first}", kDefaultFirstReadThreads},

@@ -241,7 +241,7 @@ TEST(Usage, StatesTheProgramsThreadLimitsWithinItsWidth) {
   }
   for (const std::string& stated :
        {"(1 to " + std::to_string(kMostReadThreads) + ")",
-        "threads and " + std::to_string(kDefaultFirstReadThreads) + " start",
+        "at most " + std::to_string(kDefaultFirstReadThreads) + ", start",
         "up to " + std::to_string(kDefaultMostReadThreads) + ","}) {
     EXPECT_NE(joined.find(stated), std::string::npos) << stated << " in " << joined;
   }

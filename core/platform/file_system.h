@@ -1,7 +1,9 @@
 // The narrow seam between the title collection and the operating system: directory
-// enumeration, opening and reading files, full path names and error texts. The real
-// calls live in LinuxFileSystem; tests substitute fakes where a real directory cannot
-// provoke a fault (an enumeration step that fails, a short read).
+// enumeration, opening and reading files, full path names and error texts. A directory
+// search holds its directory open and opens the listed entries relative to it; the file
+// system keeps no state of a run. The real calls live in LinuxFileSystem; tests substitute
+// fakes where a real directory cannot provoke a fault (an enumeration step that fails, a
+// short read).
 #pragma once
 
 #include <cstddef>

@@ -55,7 +55,7 @@ thread_limits() {
   local text range first grow
   text=$(tr -s ' \n' '  ' <<<"$1")
   range=$(grep -oE '[0-9]+ to [0-9]+' <<<"$text" | sed -n 1p || true)
-  first=$(grep -oE "threads and [0-9]+ start" <<<"$text" | grep -oE '[0-9]+' | sed -n 1p || true)
+  first=$(grep -oE "at most [0-9]+, start" <<<"$text" | grep -oE '[0-9]+' | sed -n 1p || true)
   grow=$(grep -oE 'up to [0-9]+' <<<"$text" | grep -oE '[0-9]+' | sed -n 1p || true)
   echo "$range, $first at the start, up to $grow"
 }
