@@ -181,9 +181,15 @@ TEST(ReadAhead, RealDirectoryShowsWhatReadingInOrderShows) {
     site.Write("page" + std::to_string(i) + ".html",
                i % 4 == 0 ? "no title\n" : "<TITLE>Title " + std::to_string(i) + "</TITLE>\r\n");
   }
+  // Symbolic links are looked at before they are opened, by each worker in its own copy of
+  // the descriptor table.
+  for (int i = 0; i < 40; ++i) {
+    std::filesystem::create_symlink("page" + std::to_string(i * 10 + 1) + ".html",
+                                    site / ("link" + std::to_string(i) + ".htm"));
+  }
   LinuxFileSystem sequential_files;
   const Shown sequential = RunWith(site.Path(), sequential_files, 1);
-  ASSERT_EQ(sequential.titles.size(), 300u);
+  ASSERT_EQ(sequential.titles.size(), 340u);
   std::filesystem::create_directory(site / "sub.htm");
   const Shown sequential_with_directory = RunWith(site.Path(), sequential_files, 1);
   ASSERT_FALSE(sequential_with_directory.exception.empty());
