@@ -86,13 +86,15 @@ class Parser {
       const char name = argument[at];
       const Option* option = FindShort(name);
       if (option == nullptr) {
-        std::string reason = "unknown option '-" + std::string(1, name) + "'";
+        std::string reason = "unknown option '-";
+        reason += name;
+        reason += '\'';
         if (argument.size() > 2) {
           reason += " in '" + std::string(argument) + "'";
         }
         return reason;
       }
-      const std::string spelled = "-" + std::string(1, name);
+      const std::string spelled{'-', name};
       if (option->TakesNumber()) {
         const std::optional<std::string_view> attached =
             at + 1 < argument.size() ? std::optional(argument.substr(at + 1)) : std::nullopt;

@@ -5,14 +5,13 @@
 
 #include "exceptions.h"
 #include "file_reading.h"
-#include "title_extraction.h"
 
 namespace htmltitles {
 
 FileOutcome ListedFiles::Read(std::size_t index, std::size_t most_held_bytes) const noexcept {
   FileOutcome outcome;
-  const std::unique_ptr<OpenedFile> file = Open(index, outcome);
-  return file ? Scan(*file, most_held_bytes) : outcome;
+  std::unique_ptr<OpenedFile> file = Open(index, outcome);
+  return file ? Scan(std::move(file), most_held_bytes) : std::move(outcome);
 }
 
 std::unique_ptr<OpenedFile> ListedFiles::Open(std::size_t index,
@@ -30,13 +29,24 @@ std::unique_ptr<OpenedFile> ListedFiles::Open(std::size_t index,
   }
 }
 
-FileOutcome ListedFiles::Scan(OpenedFile& file, std::size_t most_held_bytes) noexcept {
+FileOutcome ListedFiles::Scan(std::unique_ptr<OpenedFile> file,
+                              std::size_t most_held_bytes) noexcept {
+  try {
+    return Continue(std::make_unique<TitleRead>(std::move(file)), most_held_bytes);
+  } catch (const std::bad_alloc&) {
+    FileOutcome outcome;
+    outcome.kind = FileOutcome::Kind::kOutOfMemory;
+    return outcome;
+  }
+}
+
+FileOutcome ListedFiles::Continue(std::unique_ptr<TitleRead> read,
+                                  std::size_t most_held_bytes) noexcept {
   FileOutcome outcome;
   try {
-    std::optional<Text> title;
-    switch (ScanFileForTitle(file, most_held_bytes, title, outcome.error)) {
+    switch (read->Continue(most_held_bytes, outcome.error)) {
       case TitleScanEnd::kSettled:
-        if (title) {
+        if (std::optional<Text> title = read->Finish()) {
           outcome.kind = FileOutcome::Kind::kTitle;
           outcome.title = std::move(*title);
         }
@@ -46,6 +56,7 @@ FileOutcome ListedFiles::Scan(OpenedFile& file, std::size_t most_held_bytes) noe
         break;
       case TitleScanEnd::kTitleTooLong:
         outcome.kind = FileOutcome::Kind::kTitleTooLong;
+        outcome.rest = std::move(read);
         break;
     }
   } catch (const std::bad_alloc&) {

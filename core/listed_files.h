@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "string_list.h"
 #include "text.h"
+#include "title_extraction.h"
 
 namespace htmltitles {
 
@@ -23,12 +24,18 @@ struct FileOutcome {
     kOpenFailed,   // error holds the system's code
     kReadFailed,   // error holds the system's code
     kOutOfMemory,  // memory ran out while the file was read
-    kTitleTooLong  // given up: the title line held more than the reader may hold
+    kTitleTooLong  // given up for now: the title line held more than the reader may hold
   };
 
   Kind kind = Kind::kNoTitle;
   int error = 0;
   Text title;
+  // With kTitleTooLong, the read to go on with where it stopped; without one, the file is
+  // read anew.
+  std::unique_ptr<TitleRead> rest;
+
+  // The bytes of the file's title held now.
+  std::size_t HeldBytes() const { return rest ? rest->HeldBytes() : title.size(); }
 
   // The outcome ends the run.
   bool Fails() const { return kind == Kind::kOpenFailed || kind == Kind::kReadFailed; }
@@ -48,9 +55,12 @@ struct ListedFiles {
   // Opens file index in the listed directory, the one step that uses it; null with the
   // outcome's kind and error set when that fails.
   std::unique_ptr<OpenedFile> Open(std::size_t index, FileOutcome& outcome) const noexcept;
-  // Reads the opened file until its title is settled, giving up once its title line holds
-  // more than most_held_bytes.
-  static FileOutcome Scan(OpenedFile& file, std::size_t most_held_bytes) noexcept;
+  // Reads the opened file until its title is settled, giving up for now once its title line
+  // holds more than most_held_bytes.
+  static FileOutcome Scan(std::unique_ptr<OpenedFile> file, std::size_t most_held_bytes) noexcept;
+  // Goes on with a read given up for now, in the same way.
+  static FileOutcome Continue(std::unique_ptr<TitleRead> read,
+                              std::size_t most_held_bytes) noexcept;
 
   // The title of file index from its outcome, or nothing; throws what the outcome stands for
   // (EFOpenError, EReadError, EOutOfMemory), worded with the file's path.

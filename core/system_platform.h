@@ -14,7 +14,8 @@ struct SystemPlatform {
   std::unique_ptr<PerformanceCounter> counter;
 };
 
-// Reads the environment's charset, for the paths' lead bytes and the system's fixed texts.
+// Reads the environment's charset, for the paths' lead bytes and the system's fixed texts, and
+// sets the allocator's treatment of large blocks for the process.
 SystemPlatform MakeSystemPlatform();
 
 }  // namespace htmltitles

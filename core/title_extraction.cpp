@@ -7,7 +7,6 @@
 
 #include "exceptions.h"
 #include "file_reading.h"
-#include "title_scanner.h"
 
 namespace htmltitles {
 namespace {
@@ -20,32 +19,33 @@ constexpr std::uint64_t kBlockSize = 64 * 1024;
 }  // namespace
 
 std::optional<Text> ExtractTitle(const Text& path, FileSystem& file_system) {
-  const std::unique_ptr<OpenedFile> file = OpenForReading(path, file_system);
-  std::optional<Text> title;
-  int error = 0;
+  std::unique_ptr<OpenedFile> file = OpenForReading(path, file_system);
   try {
-    if (ScanFileForTitle(*file, std::numeric_limits<std::size_t>::max(), title, error) ==
+    TitleRead read(std::move(file));
+    int error = 0;
+    if (read.Continue(std::numeric_limits<std::size_t>::max(), error) ==
         TitleScanEnd::kReadFailed) {
       ThrowReadFailure(path, error, file_system);
     }
+    return read.Finish();
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
-  return title;
 }
 
-TitleScanEnd ScanFileForTitle(OpenedFile& file, std::size_t most_held_bytes,
-                              std::optional<Text>& title, int& error) {
-  std::uint64_t remaining = file.Size();
-  const auto block_size = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kBlockSize));
-  const auto block = std::make_unique_for_overwrite<char[]>(block_size);
-  TitleScanner scanner;
-  std::uint64_t read_size = kFirstReadSize;
-  while (remaining > 0) {
-    const auto wanted = static_cast<std::size_t>(std::min({remaining, read_size, kBlockSize}));
-    read_size = kBlockSize;
+TitleRead::TitleRead(std::unique_ptr<OpenedFile> file)
+    : file_(std::move(file)),
+      remaining_(file_->Size()),
+      read_size_(kFirstReadSize),
+      block_(std::make_unique_for_overwrite<char[]>(
+          static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, kBlockSize)))) {}
+
+TitleScanEnd TitleRead::Continue(std::size_t most_held_bytes, int& error) {
+  while (remaining_ > 0) {
+    const auto wanted = static_cast<std::size_t>(std::min({remaining_, read_size_, kBlockSize}));
+    read_size_ = kBlockSize;
     error = 0;
-    const std::size_t got = file.Read(block.get(), wanted, error);
+    const std::size_t got = file_->Read(block_.get(), wanted, error);
     if (got == 0) {
       // A read that fails ends the run as a file that cannot be opened does, rather than
       // passing the file off as one without a title.
@@ -54,15 +54,16 @@ TitleScanEnd ScanFileForTitle(OpenedFile& file, std::size_t most_held_bytes,
       }
       break;
     }
-    remaining -= got;
-    if (!scanner.Feed(std::string_view(block.get(), got))) {
+    remaining_ -= got;
+    if (!scanner_.Feed(std::string_view(block_.get(), got))) {
       break;
     }
-    if (scanner.HeldBytes() > most_held_bytes) {
+    if (scanner_.HeldBytes() > most_held_bytes) {
       return TitleScanEnd::kTitleTooLong;
     }
   }
-  title = scanner.Finish();
+  remaining_ = 0;
+  file_.reset();
   return TitleScanEnd::kSettled;
 }
 

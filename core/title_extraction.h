@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/file_system.h"
 #include "text.h"
+#include "title_scanner.h"
 
 namespace htmltitles {
 
@@ -17,16 +20,34 @@ namespace htmltitles {
 // EOutOfMemory.
 std::optional<Text> ExtractTitle(const Text& path, FileSystem& file_system);
 
-// How the scan of an opened file ended.
+// How a stretch of the scan of an opened file ended.
 enum class TitleScanEnd {
-  kSettled,      // title holds the outcome
+  kSettled,      // the title is settled: Finish gives it
   kReadFailed,   // error holds the system's code
-  kTitleTooLong  // the title line held more than it may
+  kTitleTooLong  // the title line holds more than it may for now; Continue goes on
 };
 
-// Reads the opened file in blocks until its title is settled, as ExtractTitle does, giving up
-// once the title line holds more than most_held_bytes. Throws nothing but std::bad_alloc.
-TitleScanEnd ScanFileForTitle(OpenedFile& file, std::size_t most_held_bytes,
-                              std::optional<Text>& title, int& error);
+// The scan of one opened file for its title, in stretches that one thread may begin and
+// another finish: reads in blocks until the title is settled, as ExtractTitle does.
+class TitleRead {
+ public:
+  // Throws std::bad_alloc only.
+  explicit TitleRead(std::unique_ptr<OpenedFile> file);
+
+  // Reads on until the title is settled, or until the title line holds more than
+  // most_held_bytes. Throws std::bad_alloc only.
+  TitleScanEnd Continue(std::size_t most_held_bytes, int& error);
+  // The title once settled.
+  std::optional<Text> Finish() { return scanner_.Finish(); }
+  // The bytes of the title line held so far.
+  std::size_t HeldBytes() const { return scanner_.HeldBytes(); }
+
+ private:
+  std::unique_ptr<OpenedFile> file_;
+  std::uint64_t remaining_;
+  std::uint64_t read_size_;
+  std::unique_ptr<char[]> block_;
+  TitleScanner scanner_;
+};
 
 }  // namespace htmltitles

@@ -11,6 +11,9 @@
 namespace htmltitles {
 namespace {
 
+// How often a worker whose outcome does not fit among what is held ahead looks again.
+constexpr auto kWaitForRoom = std::chrono::microseconds(100);
+
 // A caller whose next outcome is about to be ready looks again this often before it sleeps:
 // waking a sleeping thread costs more than reading a small file.
 constexpr int kLooksBeforeSleeping = 256;
@@ -47,8 +50,17 @@ struct TitleReadAhead::Shared {
   // after which it may let go of the directory at any time; false then.
   template <typename Use>
   bool UseDirectory(const Use& use);
-  // The outcome a worker may hand on: what it could not hold is left to the caller.
-  FileOutcome Keepable(FileOutcome outcome);
+  enum class Room { kRoom, kCallersFile, kStopped };
+  // Waits until bytes more fit among what is held ahead, or file index is the one the
+  // caller waits for, or the caller has stopped the workers.
+  Room WaitForRoom(std::size_t index, std::size_t bytes);
+  // Reads file index, a title line longer than a worker reads alone only as far as there is
+  // room among what is held ahead, which it counts in reserved.
+  FileOutcome ReadAhead(std::size_t index, std::size_t& reserved);
+  // Makes room for the outcome among what is held ahead, reserved of it already counted,
+  // waiting for the caller to take what is there where that is too much; what memory ran
+  // out for is left to the caller. False once the caller has stopped the workers.
+  bool Hold(std::size_t index, FileOutcome& outcome, std::size_t reserved);
 
   const std::shared_ptr<const ListedFiles> files;
   // A ring of outcomes: slot i % size for file i, for the files from taken on. Workers claim
@@ -66,19 +78,65 @@ struct TitleReadAhead::Shared {
   std::atomic<int> opening{0};
 };
 
-FileOutcome TitleReadAhead::Shared::Keepable(FileOutcome outcome) {
-  using Kind = FileOutcome::Kind;
-  if (outcome.kind == Kind::kTitle) {
-    const std::size_t bytes = outcome.title.size();
-    if (bytes_ahead.fetch_add(bytes, std::memory_order_relaxed) + bytes > kMostBytesAhead) {
-      bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
-      return LeftToCaller(Kind::kTitleTooLong);
+TitleReadAhead::Shared::Room TitleReadAhead::Shared::WaitForRoom(std::size_t index,
+                                                                 std::size_t bytes) {
+  for (;;) {
+    if (stopping.load()) {
+      return Room::kStopped;
     }
+    // The file the caller waits for never waits, so that the caller always gets on.
+    if (index == taken.load(std::memory_order_acquire)) {
+      return Room::kCallersFile;
+    }
+    if (bytes_ahead.load(std::memory_order_relaxed) + bytes <= kMostBytesAhead) {
+      return Room::kRoom;
+    }
+    std::this_thread::sleep_for(kWaitForRoom);
   }
-  if (outcome.kind == Kind::kOutOfMemory || outcome.kind == Kind::kTitleTooLong) {
-    return LeftToCaller(outcome.kind);
+}
+
+FileOutcome TitleReadAhead::Shared::ReadAhead(std::size_t index, std::size_t& reserved) {
+  FileOutcome outcome;
+  std::unique_ptr<OpenedFile> file;
+  if (!UseDirectory([&] { file = files->Open(index, outcome); }) || !file) {
+    return outcome;
+  }
+  outcome = ListedFiles::Scan(std::move(file), kMostTitleLineAhead);
+  while (outcome.kind == FileOutcome::Kind::kTitleTooLong) {
+    // A title line longer than a worker reads alone goes on once there is room for more of
+    // it among what is held ahead, or at once when the caller waits for this very file.
+    std::size_t limit = std::numeric_limits<std::size_t>::max();
+    switch (WaitForRoom(index, kMostTitleLineAhead)) {
+      case Room::kStopped:
+        return {};
+      case Room::kCallersFile:
+        break;
+      case Room::kRoom:
+        bytes_ahead.fetch_add(kMostTitleLineAhead, std::memory_order_relaxed);
+        reserved += kMostTitleLineAhead;
+        limit = outcome.rest->HeldBytes() + kMostTitleLineAhead;
+        break;
+    }
+    outcome = ListedFiles::Continue(std::move(outcome.rest), limit);
   }
   return outcome;
+}
+
+bool TitleReadAhead::Shared::Hold(std::size_t index, FileOutcome& outcome, std::size_t reserved) {
+  if (outcome.kind == FileOutcome::Kind::kOutOfMemory) {
+    outcome = LeftToCaller(FileOutcome::Kind::kOutOfMemory);
+  }
+  const std::size_t bytes = outcome.HeldBytes();
+  if (bytes <= reserved) {
+    bytes_ahead.fetch_sub(reserved - bytes, std::memory_order_relaxed);
+    return !stopping.load();
+  }
+  // Workers that pass the wait together may hold a title each beyond the bound.
+  if (WaitForRoom(index, bytes - reserved) == Room::kStopped) {
+    return false;
+  }
+  bytes_ahead.fetch_add(bytes - reserved, std::memory_order_relaxed);
+  return !stopping.load();
 }
 
 template <typename Use>
@@ -112,14 +170,10 @@ void TitleReadAhead::Shared::Work() {
       return;
     }
     const auto start = std::chrono::steady_clock::now();
-    FileOutcome outcome;
-    std::unique_ptr<OpenedFile> file;
-    if (!UseDirectory([&] { file = files->Open(index, outcome); })) {
+    std::size_t reserved = 0;
+    FileOutcome outcome = ReadAhead(index, reserved);
+    if (stopping.load()) {
       return;
-    }
-    if (file) {
-      outcome = ListedFiles::Scan(*file, kMostTitleLineAhead);
-      file.reset();
     }
     if (std::chrono::steady_clock::now() - start > kSlowFile) {
       slow_files.fetch_add(1, std::memory_order_relaxed);
@@ -129,8 +183,7 @@ void TitleReadAhead::Shared::Work() {
       while (index < last && !last_needed.compare_exchange_weak(last, index)) {
       }
     }
-    outcome = Keepable(std::move(outcome));
-    if (stopping.load()) {
+    if (!Hold(index, outcome, reserved)) {
       return;
     }
     Slot& slot = slots[index % size];
@@ -257,9 +310,7 @@ bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
   outcome = std::move(slot.outcome);
   slot.outcome = FileOutcome();
   slot.ready.store(false, std::memory_order_relaxed);
-  if (outcome.kind == FileOutcome::Kind::kTitle) {
-    shared.bytes_ahead.fetch_sub(outcome.title.size(), std::memory_order_relaxed);
-  }
+  shared.bytes_ahead.fetch_sub(outcome.HeldBytes(), std::memory_order_relaxed);
   release_slot();
   return outcome.kind != FileOutcome::Kind::kOutOfMemory &&
          outcome.kind != FileOutcome::Kind::kTitleTooLong;

@@ -1,9 +1,10 @@
 // Reads the files of one run on worker threads, ahead of the caller, and hands their
 // outcomes back strictly in listing order. What it holds ahead is bounded in files and in
-// bytes: a file whose title line grows past what a worker may hold, or during whose read
-// memory runs out, is left to the caller, who reads it as reading one file after another
-// would. A worker that cannot be started is no error: fewer read, down to none. Knows
-// nothing of windows or exceptions.
+// bytes: a worker whose title line or title does not fit among what is held ahead waits for
+// the caller to take some, unless its file is the one the caller waits for, which it then
+// reads as reading one file after another would; a file during whose read memory runs out
+// is left to the caller. A worker that cannot be started is no error: fewer read, down to
+// none. Knows nothing of windows or exceptions.
 #pragma once
 
 #include <atomic>
@@ -25,10 +26,11 @@ class TitleReadAhead {
   static constexpr std::size_t kFilesPerWorker = 16;
   // A file that takes longer than this to read came from the disk, not from memory.
   static constexpr auto kSlowFile = std::chrono::microseconds(200);
-  // The most of one title line a worker holds, and the most bytes of titles held ready for
-  // the caller: far above any real title, far below what a machine runs out of.
+  // The most of one title line a worker reads without counting it among what is held ahead,
+  // and the most bytes held ahead of the caller: far above any real title, far below what a
+  // machine runs out of.
   static constexpr std::size_t kMostTitleLineAhead = std::size_t{1} << 20;
-  static constexpr std::size_t kMostBytesAhead = std::size_t{16} << 20;
+  static constexpr std::size_t kMostBytesAhead = std::size_t{32} << 20;
 
   // Starts threads.first workers over the files (none for one thread: the caller reads),
   // and more up to threads.most while the files come slowly.

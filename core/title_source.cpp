@@ -45,8 +45,8 @@ FileOutcome TitleSource::ReadHere(std::size_t index) {
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome = files_->Read(index, kWhole);
   if (outcome.kind == FileOutcome::Kind::kOutOfMemory && ahead_) {
-    // What is held ahead may be what ran out: let go of all of it, and read on one file after
-    // another, where only what that runs out of ends the run.
+    // What is held ahead may be what ran out: let go of all of it, and read the file anew and
+    // the rest one after another, where only what that runs out of ends the run.
     ahead_->StopAndWait();
     ahead_.reset();
     outcome = files_->Read(index, kWhole);

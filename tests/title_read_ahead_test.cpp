@@ -246,7 +246,7 @@ TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
 // What a worker cannot hold is read by the caller, as reading one file after another reads
 // it: memory that runs out only on a worker's thread, a title line longer than a worker may
 // hold, many long titles that together are more than may be held ahead.
-TEST(ReadAhead, WhatCannotBeHeldAheadIsReadByTheCaller) {
+TEST(ReadAhead, LongTitlesAndMemoryThatRunsOutAheadChangeNothing) {
   struct Case {
     const char* name;
     void (*change)(std::size_t index, FakeFile& file);
@@ -268,9 +268,11 @@ TEST(ReadAhead, WhatCannotBeHeldAheadIsReadByTheCaller) {
        }},
       {"long titles that together are more than may be held ahead",
        [](std::size_t index, FakeFile& file) {
-         file.bytes = "<title>" + std::to_string(index) +
-                      std::string(TitleReadAhead::kMostTitleLineAhead / 2, 'y') + "</title>\n";
-         file.chunk = 0;
+         if (index < 24) {
+           file.bytes = "<title>" + std::to_string(index) +
+                        std::string(TitleReadAhead::kMostBytesAhead / 16, 'y') + "</title>\n";
+           file.chunk = 0;
+         }
        }},
   };
   for (const Case& row : cases) {
