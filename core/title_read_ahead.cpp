@@ -11,6 +11,9 @@
 namespace htmltitles {
 namespace {
 
+// Titles up to this long are not counted among the bytes held ahead.
+constexpr std::size_t kUncountedTitle = 4 * 1024;
+
 // How often a worker whose outcome does not fit among what is held ahead looks again.
 constexpr auto kWaitForRoom = std::chrono::microseconds(100);
 
@@ -42,21 +45,30 @@ struct TitleReadAhead::Shared {
     FileOutcome outcome;
   };
 
-  Shared(std::shared_ptr<const ListedFiles> listed, std::size_t ring_size)
-      : files(std::move(listed)), size(ring_size), slots(std::make_unique<Slot[]>(ring_size)) {}
+  // Set by a worker while it uses the listed directory; each on a line of its own.
+  struct alignas(64) WorkerFlag {
+    std::atomic<bool> using_directory{false};
+  };
 
-  void Work();
+  Shared(std::shared_ptr<const ListedFiles> listed, std::size_t ring_size, std::size_t workers)
+      : files(std::move(listed)),
+        size(ring_size),
+        slots(std::make_unique<Slot[]>(ring_size)),
+        flags(std::make_unique<WorkerFlag[]>(std::max<std::size_t>(workers, 1))) {}
+
+  // The loop of the worker-th worker.
+  void Work(std::size_t worker);
   // Runs use, which needs the listed directory, unless the caller has stopped the workers,
   // after which it may let go of the directory at any time; false then.
   template <typename Use>
-  bool UseDirectory(const Use& use);
+  bool UseDirectory(std::size_t worker, const Use& use);
   enum class Room { kRoom, kCallersFile, kStopped };
   // Waits until bytes more fit among what is held ahead, or file index is the one the
   // caller waits for, or the caller has stopped the workers.
   Room WaitForRoom(std::size_t index, std::size_t bytes);
   // Reads file index, a title line longer than a worker reads alone only as far as there is
-  // room among what is held ahead, which it counts in reserved.
-  FileOutcome ReadAhead(std::size_t index, std::size_t& reserved);
+  // room among what is held ahead, which it counts in reserved; counts a slow read.
+  FileOutcome ReadAhead(std::size_t worker, std::size_t index, std::size_t& reserved);
   // Makes room for the outcome among what is held ahead, reserved of it already counted,
   // waiting for the caller to take what is there where that is too much; what memory ran
   // out for is left to the caller. False once the caller has stopped the workers.
@@ -67,15 +79,17 @@ struct TitleReadAhead::Shared {
   // files in order and may run at most size files ahead of the caller.
   const std::size_t size;
   const std::unique_ptr<Slot[]> slots;
+  const std::unique_ptr<WorkerFlag[]> flags;
+  // Each counter that several threads change on a cache line of its own.
   alignas(64) std::atomic<std::size_t> claimed{0};
   alignas(64) std::atomic<std::size_t> taken{0};
   alignas(64) std::atomic<std::size_t> slow_files{0};
-  std::atomic<std::size_t> bytes_ahead{0};
+  // Bytes of the titles and title lines longer than kUncountedTitle held ahead.
+  alignas(64) std::atomic<std::size_t> bytes_ahead{0};
+  // Read by every worker for every file, written once.
+  alignas(64) std::atomic<bool> stopping{false};
   // The first file known to end the run: no worker starts a file after it.
   std::atomic<std::size_t> last_needed{std::numeric_limits<std::size_t>::max()};
-  std::atomic<bool> stopping{false};
-  // Workers using the listed directory now.
-  std::atomic<int> opening{0};
 };
 
 TitleReadAhead::Shared::Room TitleReadAhead::Shared::WaitForRoom(std::size_t index,
@@ -95,13 +109,19 @@ TitleReadAhead::Shared::Room TitleReadAhead::Shared::WaitForRoom(std::size_t ind
   }
 }
 
-FileOutcome TitleReadAhead::Shared::ReadAhead(std::size_t index, std::size_t& reserved) {
+FileOutcome TitleReadAhead::Shared::ReadAhead(std::size_t worker, std::size_t index,
+                                              std::size_t& reserved) {
+  const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
   std::unique_ptr<OpenedFile> file;
-  if (!UseDirectory([&] { file = files->Open(index, outcome); }) || !file) {
+  if (!UseDirectory(worker, [&] { file = files->Open(index, outcome); }) || !file) {
     return outcome;
   }
   outcome = ListedFiles::Scan(std::move(file), kMostTitleLineAhead);
+  // Only reading counts: a worker that waits for room below is no sign of a slow disk.
+  if (std::chrono::steady_clock::now() - start > kSlowFile) {
+    slow_files.fetch_add(1, std::memory_order_relaxed);
+  }
   while (outcome.kind == FileOutcome::Kind::kTitleTooLong) {
     // A title line longer than a worker reads alone goes on once there is room for more of
     // it among what is held ahead, or at once when the caller waits for this very file.
@@ -127,6 +147,12 @@ bool TitleReadAhead::Shared::Hold(std::size_t index, FileOutcome& outcome, std::
     outcome = LeftToCaller(FileOutcome::Kind::kOutOfMemory);
   }
   const std::size_t bytes = outcome.HeldBytes();
+  // A title of a few kilobytes is bounded by the ring's slots; counting each would make
+  // every worker change one counter for every file.
+  if (bytes <= kUncountedTitle) {
+    bytes_ahead.fetch_sub(reserved, std::memory_order_relaxed);
+    return !stopping.load();
+  }
   if (bytes <= reserved) {
     bytes_ahead.fetch_sub(reserved - bytes, std::memory_order_relaxed);
     return !stopping.load();
@@ -140,20 +166,21 @@ bool TitleReadAhead::Shared::Hold(std::size_t index, FileOutcome& outcome, std::
 }
 
 template <typename Use>
-bool TitleReadAhead::Shared::UseDirectory(const Use& use) {
-  opening.fetch_add(1);
+bool TitleReadAhead::Shared::UseDirectory(std::size_t worker, const Use& use) {
+  // With the caller's store to stopping and its look at the flag (Stop), both in one total
+  // order: either the caller sees the flag and waits, or the worker sees stopping.
+  std::atomic<bool>& flag = flags[worker].using_directory;
+  flag.store(true);
   const bool stopped = stopping.load();
   if (!stopped) {
     use();
   }
-  if (opening.fetch_sub(1) == 1) {
-    opening.notify_all();
-  }
+  flag.store(false, std::memory_order_release);
   return !stopped;
 }
 
-void TitleReadAhead::Shared::Work() {
-  if (!UseDirectory([this] { files->directory.search->StartReaderThread(); })) {
+void TitleReadAhead::Shared::Work(std::size_t worker) {
+  if (!UseDirectory(worker, [this] { files->directory.search->StartReaderThread(); })) {
     return;
   }
   const std::size_t count = files->Count();
@@ -169,14 +196,10 @@ void TitleReadAhead::Shared::Work() {
     if (index > last_needed.load()) {
       return;
     }
-    const auto start = std::chrono::steady_clock::now();
     std::size_t reserved = 0;
-    FileOutcome outcome = ReadAhead(index, reserved);
+    FileOutcome outcome = ReadAhead(worker, index, reserved);
     if (stopping.load()) {
       return;
-    }
-    if (std::chrono::steady_clock::now() - start > kSlowFile) {
-      slow_files.fetch_add(1, std::memory_order_relaxed);
     }
     if (outcome.Fails()) {
       std::size_t last = last_needed.load();
@@ -195,8 +218,10 @@ void TitleReadAhead::Shared::Work() {
 
 TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads)
     : shared_(std::make_shared<Shared>(
-          files, std::max<std::size_t>(
-                     {WorkersFor(threads.first) * kFilesPerWorker, WorkersFor(threads.most), 1}))),
+          files,
+          std::max<std::size_t>(
+              {WorkersFor(threads.first) * kFilesPerWorker, WorkersFor(threads.most), 1}),
+          std::max(WorkersFor(threads.first), WorkersFor(threads.most)))),
       most_workers_(static_cast<unsigned>(std::min<std::size_t>(
           std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))) {
   // Under a limit on the address space, threads take from what the caller may need for a
@@ -229,7 +254,7 @@ TitleReadAhead::~TitleReadAhead() {
 
 bool TitleReadAhead::StartWorker() {
   try {
-    workers_.emplace_back([shared = shared_] { shared->Work(); });
+    workers_.emplace_back([shared = shared_, worker = workers_.size()] { shared->Work(worker); });
     return true;
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
@@ -247,8 +272,10 @@ void TitleReadAhead::Stop() {
   shared.taken.store(std::numeric_limits<std::size_t>::max() / 2);
   shared.taken.notify_all();
   // Once no worker opens a file, none will again: the caller may let go of the directory.
-  for (int now = shared.opening.load(); now != 0; now = shared.opening.load()) {
-    shared.opening.wait(now);
+  for (std::size_t worker = 0; worker < workers_.size(); ++worker) {
+    while (shared.flags[worker].using_directory.load()) {
+      std::this_thread::yield();
+    }
   }
 }
 
@@ -310,7 +337,9 @@ bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
   outcome = std::move(slot.outcome);
   slot.outcome = FileOutcome();
   slot.ready.store(false, std::memory_order_relaxed);
-  shared.bytes_ahead.fetch_sub(outcome.HeldBytes(), std::memory_order_relaxed);
+  if (const std::size_t bytes = outcome.HeldBytes(); bytes > kUncountedTitle) {
+    shared.bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
+  }
   release_slot();
   return outcome.kind != FileOutcome::Kind::kOutOfMemory &&
          outcome.kind != FileOutcome::Kind::kTitleTooLong;
