@@ -15,6 +15,7 @@
 
 #include "core/exceptions.h"
 #include "core/platform/linux_file_system.h"
+#include "support/expect_throw_message.h"
 #include "support/fake_file_system.h"
 #include "support/temp_dir.h"
 
@@ -314,12 +315,7 @@ TEST(MatchWildcard, RejectsABlankMaskAndAStartOutsideTheName) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    try {
-      MatchWildcard(row.mask, row.text, row.start);
-      ADD_FAILURE() << "no EJclError";
-    } catch (const EJclError& error) {
-      EXPECT_EQ(error.Message(), row.message);
-    }
+    EXPECT_THROW_MSG(MatchWildcard(row.mask, row.text, row.start), EJclError, row.message);
   }
 }
 

@@ -1,12 +1,14 @@
 // The driver over directories that try to break it: entries that are no regular file,
 // files it may not read, files far larger than memory, names made of any bytes, a great
-// many entries. Every run has a time limit, so a driver that blocks or reads without end
+// many entries; and on machines whose limits leave the workers that read ahead fewer threads
+// or less memory. Every run has a time limit, so a driver that blocks or reads without end
 // is killed and fails instead of hanging the suite. Files that change between the listing
 // and the reading are shown in-process, with a file system that makes the change at the
 // moment of the open.
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/exceptions.h"
@@ -451,6 +454,159 @@ TEST(HostileDirectory, DirectoryOf100000FilesGivesEveryTitle) {
   std::sort(titles.begin(), titles.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_TRUE(titles == expected);
+}
+
+// --- Limits that leave fewer workers, or less memory for them ---------------------------
+
+// A thread stack of this size, as the C library makes every thread's under this limit on
+// stacks, is refused by the kernel's default overcommit heuristics: no writable mapping
+// larger than memory and swap together.
+constexpr std::uint64_t kUnmappableStack = std::uint64_t{1} << 40;
+// The stack of every thread in the runs under a limit on the address space, whatever limit
+// the tests inherit: with the allocator's arena, a worker then takes 72 MiB of that space.
+constexpr std::uint64_t kStack = std::uint64_t{8} << 20;
+// Workers take at most a quarter of the address space left at the start: of this, one worker,
+// not two.
+constexpr std::uint64_t kRoomForOneWorker = std::uint64_t{384} << 20;
+
+// Whether a thread with a stack of this size starts in this process.
+bool ThreadWithStackStarts(std::uint64_t stack) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_t thread;
+  const bool started =
+      pthread_attr_setstacksize(&attributes, static_cast<std::size_t>(stack)) == 0 &&
+      pthread_create(
+          &thread, &attributes, [](void*) -> void* { return nullptr; }, nullptr) == 0;
+  if (started) {
+    pthread_join(thread, nullptr);
+  }
+  pthread_attr_destroy(&attributes);
+  return started;
+}
+
+// Standard error without the time line that ends it, where one does.
+std::string WithoutTheTime(const std::string& err) {
+  const std::size_t begin = err.size() < 2 ? 0 : err.rfind('\n', err.size() - 2) + 1;
+  if (err.ends_with('\n') && test::IsTimeLine(err.substr(begin, err.size() - 1 - begin), '.')) {
+    return err.substr(0, begin);
+  }
+  return err;
+}
+
+// The status, the titles and standard error of the run with one thread, the time aside.
+// A failure tells where the titles part and what else differs, not the titles themselves.
+::testing::AssertionResult GivesWhatOneThreadGives(const Outcome& outcome, const Outcome& one) {
+  const std::string err = WithoutTheTime(outcome.err);
+  const std::string one_err = WithoutTheTime(one.err);
+  if (outcome.status == one.status && outcome.out == one.out && err == one_err) {
+    return ::testing::AssertionSuccess();
+  }
+  const auto parted =
+      std::mismatch(outcome.out.begin(), outcome.out.end(), one.out.begin(), one.out.end());
+  return ::testing::AssertionFailure()
+         << "status " << outcome.status << " instead of " << one.status << "; "
+         << outcome.out.size() << " bytes of titles instead of " << one.out.size()
+         << ", the same up to byte " << (parted.first - outcome.out.begin())
+         << "; standard error \"" << err << "\" instead of \"" << one_err << "\"";
+}
+
+// What the driver prints with -H for each name.
+using LinesOfNames = std::map<std::string, std::string>;
+
+LinesOfNames SmallPages(const TempDir& site) {
+  LinesOfNames lines;
+  for (int i = 0; i < 300; ++i) {
+    const std::string number = std::to_string(i);
+    const std::string name = "p" + number + ".htm";
+    site.Write(name, "<title>Page " + number + "</title>\n");
+    lines[name] = name + "\tpage " + number + "\n";
+  }
+  return lines;
+}
+
+// count names of one page whose title line holds title_bytes. They are blanks, which the
+// trimmed title loses: what the run prints stays small while each reader holds the whole line.
+LinesOfNames NamesOfOneLongTitle(const TempDir& site, int count, std::uint64_t title_bytes) {
+  const std::string page = site.Write("n0.htm", "<title>Long Title");
+  AppendFiller(page, title_bytes, ' ');
+  Append(page, "</title>\n");
+  LinesOfNames lines;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "n" + std::to_string(i) + ".htm";
+    if (i > 0) {
+      std::filesystem::create_hard_link(page, site / name);
+    }
+    lines[name] = name + "\tlong title\n";
+  }
+  return lines;
+}
+
+// Whatever the machine's limits, the threads change how fast a run is, never what it prints
+// or how it ends: a worker that cannot start leaves its files to the caller, and so does a
+// worker that would need more memory than reading one file after another does.
+TEST(LimitedMachine, DefaultAndEightThreadsGiveWhatOneThreadGives) {
+  struct Case {
+    const char* name;
+    LinesOfNames (*make)(const TempDir& site);
+    RunOptions limits;
+    // Whether the limits do here what the case is about; null: they always do.
+    bool (*holds)();
+  };
+  const Case cases[] = {
+      {"no thread's stack can be mapped",
+       &SmallPages,
+       {.stack_limit = kUnmappableStack},
+       [] { return !ThreadWithStackStarts(kUnmappableStack); }},
+      // The 60,000 KiB of "ulimit -v 60000": too little for even one worker.
+      {"60,000 KiB of address space",
+       &SmallPages,
+       {.address_space_limit = std::uint64_t{60'000} << 10, .stack_limit = kStack},
+       nullptr},
+      // Each title line is far longer than a worker holds, and eight at once do not fit.
+      {"8 title lines of 12 MB, room for one worker",
+       [](const TempDir& site) { return NamesOfOneLongTitle(site, 8, 12'000'000); },
+       {.address_space_limit = kRoomForOneWorker, .stack_limit = kStack},
+       nullptr},
+      // More files than the workers read ahead, each title one a worker holds.
+      {"300 title lines of 100 KB, room for one worker",
+       [](const TempDir& site) { return NamesOfOneLongTitle(site, 300, 100'000); },
+       {.address_space_limit = kRoomForOneWorker, .stack_limit = kStack},
+       nullptr},
+  };
+  std::vector<std::string> not_shown;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    if (row.limits.address_space_limit && test::DriverUsesAddressSanitizer()) {
+      continue;
+    }
+    if (row.holds != nullptr && !row.holds()) {
+      not_shown.emplace_back(row.name);
+      continue;
+    }
+    const TempDir site;
+    const LinesOfNames lines = row.make(site);
+    const auto run = [&](std::vector<std::string> arguments) {
+      arguments.insert(arguments.end(), {"-H", site.Path()});
+      RunOptions options = row.limits;
+      options.time_limit = kTimeLimit;
+      return test::RunCli(arguments, options);
+    };
+    const Outcome one = run({"-j", "1"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, LinesInDirectoryOrder(site.Path(), lines));
+    EXPECT_TRUE(IsFollowedByTheTime(one.err, ""));
+    const std::pair<const char*, std::vector<std::string>> runs[] = {{"-j 8", {"-j", "8"}},
+                                                                     {"the default", {}}};
+    for (const auto& [caption, arguments] : runs) {
+      SCOPED_TRACE(caption);
+      EXPECT_TRUE(GivesWhatOneThreadGives(run(arguments), one));
+    }
+  }
+  if (!not_shown.empty()) {
+    GTEST_SKIP() << "the limits do not do here what these cases are about: "
+                 << testing::PrintToString(not_shown);
+  }
 }
 
 // --- Files that change between the listing and the reading ------------------------------

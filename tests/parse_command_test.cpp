@@ -21,6 +21,7 @@
 
 #include "core/exceptions.h"
 #include "core/platform/linux_file_system.h"
+#include "support/expect_throw_message.h"
 #include "support/fake_file_system.h"
 #include "support/temp_dir.h"
 
@@ -304,14 +305,9 @@ TEST_F(ParseCommandTest, FileThatCannotBeOpenedEndsTheRunBeforeTheEndPoint) {
   files_.directories["/d/"] = {{"."}, {"a.htm"}, {"gone.htm"}, {"c.htm"}};
   files_.files = {{"/d/a.htm", Titled("A")}, {"/d/c.htm", Titled("C")}};
 
-  try {
-    Run("/d");
-    ADD_FAILURE() << "no exception";
-  } catch (const EFOpenError& error) {
-    EXPECT_EQ(error.Message(),
-              "Datei /d/gone.htm kann nicht geöffnet werden. The system cannot find the file "
-              "specified");
-  }
+  EXPECT_THROW_MSG(Run("/d"), EFOpenError,
+                   "Datei /d/gone.htm kann nicht geöffnet werden. The system cannot find the file "
+                   "specified");
   EXPECT_EQ(log_, (Log{"start", "dir", "search:/d/", "clear", "open:/d/a.htm", "title:a",
                        "open:/d/gone.htm"}));
   EXPECT_EQ(window_.titles, (std::vector<std::string>{"a"}));

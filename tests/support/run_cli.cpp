@@ -55,6 +55,16 @@ bool BecomeUser(const Credentials& credentials) {
          setuid(credentials.user) == 0;
 }
 
+// Sets the soft and the hard limit of the resource to bytes, when given; false when the
+// system refuses.
+bool Limit(int resource, const std::optional<std::uint64_t>& bytes) {
+  if (!bytes) {
+    return true;
+  }
+  const rlimit limit{*bytes, *bytes};
+  return setrlimit(resource, &limit) == 0;
+}
+
 using Deadline = std::chrono::steady_clock::time_point;
 
 // Kills the child that is still running at its deadline and fails the test.
@@ -154,11 +164,9 @@ pid_t Start(const std::vector<std::string>& arguments, int out_fd, int err_fd,
         dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
       _exit(126);
     }
-    if (options.address_space_limit) {
-      const rlimit limit{*options.address_space_limit, *options.address_space_limit};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) {
-        _exit(126);
-      }
+    if (!Limit(RLIMIT_AS, options.address_space_limit) ||
+        !Limit(RLIMIT_STACK, options.stack_limit)) {
+      _exit(126);
     }
     if (options.credentials && !BecomeUser(*options.credentials)) {
       _exit(126);

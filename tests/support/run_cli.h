@@ -1,9 +1,9 @@
 // Runs the built driver as a child process for end-to-end tests: its standard output and
 // error in files (or on a descriptor the test gives), its exit status, a time limit after
-// which it is killed and the test fails, and, where a test asks, a memory limit or another
-// user. Each run gets LC_ALL=C unless it says otherwise, so that the system's error texts
-// are the English ones that strerror gives here. The build gives run_cli.cpp the driver's
-// path as HTMLTITLES_CLI.
+// which it is killed and the test fails, and, where a test asks, limits on its memory or
+// another user. Each run gets LC_ALL=C unless it says otherwise, so that the system's error
+// texts are the English ones that strerror gives here. The build gives run_cli.cpp the
+// driver's path as HTMLTITLES_CLI.
 #pragma once
 
 #include <sys/types.h>
@@ -45,6 +45,9 @@ struct RunOptions {
   LocaleVariables locale = kCLocale;
   // RLIMIT_AS of the driver in bytes, when set.
   std::optional<std::uint64_t> address_space_limit{};
+  // RLIMIT_STACK of the driver in bytes, when set: the C library sizes the stack of every
+  // thread the driver starts by it.
+  std::optional<std::uint64_t> stack_limit{};
   // The user and group the driver runs as (with no supplementary groups), when set.
   std::optional<Credentials> credentials{};
   // A driver still running after this long is killed and the test fails.
