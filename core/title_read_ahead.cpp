@@ -36,7 +36,8 @@ unsigned WorkersFor(unsigned threads) {
 }  // namespace
 
 // What the caller and the workers share. Workers that end after the caller has gone keep it
-// alive, the listed directory included, until the last of them ends.
+// alive, and with it the listed names, until the last of them ends; the listed directory
+// itself the caller closes once they no longer use it.
 struct TitleReadAhead::Shared {
   // One file's outcome. ready is set, with release order, once the outcome is written. Each
   // on a cache line of its own, so that workers writing neighbours do not slow each other.

@@ -1,5 +1,6 @@
 #include "title_source.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <new>
