@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "exceptions.h"
 #include "file_listing.h"
 #include "file_reading.h"
 #include "listed_files.h"
@@ -14,14 +15,27 @@ namespace {
 // Appends the title of every listed file, in listing order. False when the window abandoned
 // the run before its last file.
 bool AppendTitles(ParseWindow& window, const std::shared_ptr<const ListedFiles>& files,
-                  FileSystem& file_system, ReadThreads threads) {
-  TitleSource titles(files, file_system, threads);
+                  FileSystem& file_system, ReadThreads threads, FileFailures failures) {
+  const bool go_on = failures == FileFailures::kReportAndGoOn;
+  TitleSource titles(files, file_system, threads, !go_on);
   for (std::size_t index = 0; index < files->Count(); ++index) {
     if (window.RunAbandoned()) {
       return false;
     }
-    if (const std::optional<Text> title = titles.Next()) {
+    std::optional<Text> title;
+    try {
+      title = titles.Next();
+    } catch (const EStreamError& failure) {
+      if (!go_on) {
+        throw;
+      }
+      window.ReportFileFailure(failure.Message());
+      continue;
+    }
+    if (title) {
       window.AppendTitle(files->names[index], *title);
+    } else {
+      window.NoteUntitled(files->names[index]);
     }
   }
   return true;
@@ -42,7 +56,7 @@ class LetGoOfDirectory {
 }  // namespace
 
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
-                       ReadThreads threads) {
+                       ReadThreads threads, FileFailures failures) {
   timing.StartParseTiming();
   RunEnd end = RunEnd::kDone;
   {
@@ -54,7 +68,7 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
     const LetGoOfDirectory let_go(*files);
     if (BuildFileList(pattern, kAttrAll, files->names, file_system, files->directory)) {
       window.ClearTitles();
-      if (!AppendTitles(window, files, file_system, threads)) {
+      if (!AppendTitles(window, files, file_system, threads, failures)) {
         return RunEnd::kAbandoned;
       }
     } else {

@@ -28,7 +28,16 @@ class ParseWindow {
   // Asked before each listed file is read: true abandons the run there, as when the program
   // is told to end while a long run blocks it. Never, unless overridden.
   virtual bool RunAbandoned() { return false; }
+  // A file without a title line, for a window that lists those. Nothing, unless overridden.
+  virtual void NoteUntitled(std::string_view name) { static_cast<void>(name); }
+  // The message of a file that cannot be read, in a run that goes on after it
+  // (FileFailures::kReportAndGoOn). Nothing, unless overridden.
+  virtual void ReportFileFailure(std::string_view message) { static_cast<void>(message); }
 };
+
+// What a file that cannot be read does to its run: ends it with its exception, or is
+// reported to the window while the run goes on.
+enum class FileFailures { kEndTheRun, kReportAndGoOn };
 
 // The two moments a run offers for timing it: before anything else happens, and after
 // a run that no exception has left. They do nothing unless overridden.
@@ -54,6 +63,7 @@ enum class RunEnd { kDone, kListingFailed, kAbandoned };
 // thread, workers read the files ahead of the window, with the same outcome; with one, the
 // files are read one after another on the caller's thread and no thread is started.
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
-                       ReadThreads threads = FixedReadThreads(1));
+                       ReadThreads threads = FixedReadThreads(1),
+                       FileFailures failures = FileFailures::kEndTheRun);
 
 }  // namespace htmltitles

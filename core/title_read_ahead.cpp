@@ -51,8 +51,10 @@ struct TitleReadAhead::Shared {
     std::atomic<bool> using_directory{false};
   };
 
-  Shared(std::shared_ptr<const ListedFiles> listed, std::size_t ring_size, std::size_t workers)
+  Shared(std::shared_ptr<const ListedFiles> listed, std::size_t ring_size, std::size_t workers,
+         bool stop_at_failure)
       : files(std::move(listed)),
+        stops_at_failure(stop_at_failure),
         size(ring_size),
         slots(std::make_unique<Slot[]>(ring_size)),
         flags(std::make_unique<WorkerFlag[]>(std::max<std::size_t>(workers, 1))) {}
@@ -76,6 +78,7 @@ struct TitleReadAhead::Shared {
   bool Hold(std::size_t index, FileOutcome& outcome, std::size_t reserved);
 
   const std::shared_ptr<const ListedFiles> files;
+  const bool stops_at_failure;
   // A ring of outcomes: slot i % size for file i, for the files from taken on. Workers claim
   // files in order and may run at most size files ahead of the caller.
   const std::size_t size;
@@ -202,7 +205,7 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
     if (stopping.load()) {
       return;
     }
-    if (outcome.Fails()) {
+    if (outcome.Fails() && stops_at_failure) {
       std::size_t last = last_needed.load();
       while (index < last && !last_needed.compare_exchange_weak(last, index)) {
       }
@@ -217,12 +220,13 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
   }
 }
 
-TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads)
+TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads,
+                               bool stop_at_failure)
     : shared_(std::make_shared<Shared>(
           files,
           std::max<std::size_t>(
               {WorkersFor(threads.first) * kFilesPerWorker, WorkersFor(threads.most), 1}),
-          std::max(WorkersFor(threads.first), WorkersFor(threads.most)))),
+          std::max(WorkersFor(threads.first), WorkersFor(threads.most)), stop_at_failure)),
       most_workers_(static_cast<unsigned>(std::min<std::size_t>(
           std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))) {
   // Under a limit on the address space, threads take from what the caller may need for a

@@ -34,7 +34,9 @@ class TitleReadAhead {
 
   // Starts threads.first workers over the files (none for one thread: the caller reads),
   // and more up to threads.most while the files come slowly.
-  TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads);
+  // With stop_at_failure, no worker starts a file after the first one that cannot be read.
+  TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads,
+                 bool stop_at_failure = true);
   // Stops the workers. Once every outcome was taken they have ended and are joined;
   // otherwise each ends on its own after the file it reads, the run's outcome not waiting
   // for files after it. Either way no worker uses the listed directory afterwards, so that

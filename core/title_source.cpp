@@ -10,11 +10,11 @@
 namespace htmltitles {
 
 TitleSource::TitleSource(std::shared_ptr<const ListedFiles> files, FileSystem& file_system,
-                         ReadThreads threads)
-    : files_(std::move(files)), file_system_(file_system) {
+                         ReadThreads threads, bool stop_at_failure)
+    : files_(std::move(files)), file_system_(file_system), stop_at_failure_(stop_at_failure) {
   if (std::max(threads.first, threads.most) > 1 && files_->Count() > 1) {
     try {
-      ahead_ = std::make_unique<TitleReadAhead>(files_, threads);
+      ahead_ = std::make_unique<TitleReadAhead>(files_, threads, stop_at_failure);
     } catch (const std::bad_alloc&) {
       // Reading ahead only makes the run faster; the caller reads every file instead.
     }
@@ -33,7 +33,7 @@ std::optional<Text> TitleSource::Next() {
   if (!ahead_ || !ahead_->Take(index, outcome)) {
     outcome = ReadHere(index);
   }
-  if (outcome.Fails() && ahead_) {
+  if (outcome.Fails() && ahead_ && stop_at_failure_) {
     // The run ends here: no further file starts, and the outcome does not wait for those in
     // flight.
     ahead_->Stop();

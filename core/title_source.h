@@ -18,8 +18,10 @@ class TitleReadAhead;
 
 class TitleSource {
  public:
+  // With stop_at_failure, the first file that cannot be read ends the reading: nothing after
+  // it is read; without, every file is.
   TitleSource(std::shared_ptr<const ListedFiles> files, FileSystem& file_system,
-              ReadThreads threads);
+              ReadThreads threads, bool stop_at_failure = true);
   ~TitleSource();
   TitleSource(const TitleSource&) = delete;
   TitleSource& operator=(const TitleSource&) = delete;
@@ -38,6 +40,7 @@ class TitleSource {
   std::shared_ptr<const ListedFiles> files_;
   FileSystem& file_system_;
   std::unique_ptr<TitleReadAhead> ahead_;
+  bool stop_at_failure_;
   std::size_t next_ = 0;
 };
 

@@ -39,6 +39,10 @@ struct Shown {
   std::vector<std::string> error_boxes;
   std::string exception;  // class and message
   bool ended_normally = false;
+  // In a run that goes on after a file that cannot be read: the files without a title and
+  // the messages of those that cannot be read.
+  std::vector<std::string> untitled;
+  std::vector<std::string> failures;
 
   bool operator==(const Shown&) const = default;
 };
@@ -58,6 +62,10 @@ class ShowingWindow final : public ParseWindow {
     shown.error_boxes.emplace_back(message);
   }
   bool RunAbandoned() override { return abandon_after && shown.titles.size() >= *abandon_after; }
+  void NoteUntitled(std::string_view name) override { shown.untitled.emplace_back(name); }
+  void ReportFileFailure(std::string_view message) override {
+    shown.failures.emplace_back(message);
+  }
 
   Shown shown;
   // Abandons the run once this many titles are in.
@@ -74,11 +82,12 @@ class EndPoint final : public ParseTimingPoints {
   bool reached = false;
 };
 
-Shown RunWith(const Text& directory, FileSystem& file_system, unsigned threads) {
+Shown RunWith(const Text& directory, FileSystem& file_system, unsigned threads,
+              FileFailures failures = FileFailures::kEndTheRun) {
   ShowingWindow window(directory);
   EndPoint timing;
   try {
-    RunParseCommand(window, file_system, timing, FixedReadThreads(threads));
+    RunParseCommand(window, file_system, timing, FixedReadThreads(threads), failures);
   } catch (const Exception& error) {
     window.shown.exception = std::string(error.ClassName()) + ": " + error.Message();
   }
@@ -158,6 +167,30 @@ TEST(ReadAhead, ScriptedRunsShowWhatReadingInOrderShows) {
       // Each worker reads one file at a time, and the caller what none has taken.
       EXPECT_LE(files.most_open_files, static_cast<int>(threads) + 1);
     }
+  }
+}
+
+// A run that goes on after files that cannot be read reports each of them where it stands in
+// the listing, and reads every other file, whatever the thread count.
+TEST(ReadAhead, RunThatGoesOnReportsEveryFailureInListingOrder) {
+  const Script script = {"a vanished file before a failed read", 300, 40, 41, {}};
+  FakeFileSystem sequential_files;
+  Fill(sequential_files, script);
+  const Shown sequential = RunWith("/d", sequential_files, 1, FileFailures::kReportAndGoOn);
+  EXPECT_TRUE(sequential.ended_normally);
+  EXPECT_EQ(sequential.exception, "");
+  EXPECT_EQ(sequential.titles.size() + sequential.untitled.size() + sequential.failures.size(),
+            300u);
+  ASSERT_EQ(sequential.failures.size(), 2u);
+  EXPECT_EQ(sequential.failures[0],
+            "Datei /d/p40.htm kann nicht ge\xC3\xB6""ffnet werden. The system cannot find the "
+            "file specified");
+  EXPECT_EQ(sequential.failures[1], "Datei /d/p41.htm kann nicht gelesen werden. Input/output error");
+  for (const unsigned threads : kThreadCounts) {
+    SCOPED_TRACE(threads);
+    FakeFileSystem files;
+    Fill(files, script);
+    EXPECT_EQ(RunWith("/d", files, threads, FileFailures::kReportAndGoOn), sequential);
   }
 }
 
