@@ -53,7 +53,7 @@ class Parser {
       if (!options_ended_ && argument.size() > 1 && argument.front() == '-') {
         line_.error = argument.starts_with("--") ? TakeLong(argument) : TakeShort(argument);
       } else {
-        line_.error = TakeDirectory(argument);
+        line_.error = TakeOperand(argument);
       }
       if (line_.error) {
         return line_;
@@ -129,13 +129,8 @@ class Parser {
     return std::nullopt;
   }
 
-  Reason TakeDirectory(std::string_view argument) {
-    if (line_.directory_given) {
-      return "only one directory can be given, but '" + std::string(argument) + "' follows '" +
-             line_.directory + "'";
-    }
-    line_.directory = argument;
-    line_.directory_given = true;
+  Reason TakeOperand(std::string_view argument) {
+    line_.operands.emplace_back(argument);
     return std::nullopt;
   }
 

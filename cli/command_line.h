@@ -1,10 +1,11 @@
 // The driver's command line: the options of the option table (short ones may be bundled,
-// "-Hq"), "--" before a directory whose name begins with "-", and at most one directory.
+// "-Hq"), "--" before a path whose name begins with "-", and the paths to read.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace htmltitles::cli {
 
@@ -26,14 +27,15 @@ struct CommandLine {
   // Threads that read the files; 0 for the default, 1 for one file after another.
   unsigned threads = 0;
   OutputFormat format;
-  // The directory argument's bytes; empty when none was given or it was empty.
-  std::string directory;
-  bool directory_given = false;
+  // A file that cannot be read or a directory that cannot be listed is reported, and the run
+  // goes on.
+  bool keep_going = false;
+  // The paths of the files without a title line instead of the titles.
+  bool files_without_title = false;
+  // The path operands' bytes, in the order given; none for the current directory.
+  std::vector<std::string> operands;
   // Set when the command line is not usable; says why.
   std::optional<std::string> error;
-
-  // What the run reads: the argument as given, the current directory without one.
-  std::string DirectoryToRead() const { return directory_given ? directory : "."; }
 };
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments);

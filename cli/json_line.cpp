@@ -33,11 +33,18 @@ void AppendMember(std::string& line, std::string_view key, std::string_view text
 
 }  // namespace
 
-std::string JsonTitleLine(std::string_view name, std::string_view title) {
+std::string JsonTitleLine(std::string_view name, std::string_view path,
+                          std::optional<std::string_view> title) {
   std::string line = "{";
   AppendMember(line, "name", name);
   line += ", ";
-  AppendMember(line, "title", title);
+  AppendMember(line, "path", path);
+  line += ", ";
+  if (title) {
+    AppendMember(line, "title", *title);
+  } else {
+    line += "\"title\": null";
+  }
   line += '}';
   return line;
 }

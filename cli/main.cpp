@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/interrupt_signals.h"
@@ -15,7 +17,9 @@
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
+#include "core/exceptions.h"
 #include "core/system_platform.h"
+#include "core/title_extraction.h"
 
 #ifndef HTMLTITLES_VERSION
 #error "the build defines HTMLTITLES_VERSION as the project's version"
@@ -67,15 +71,52 @@ int Run(std::span<const char* const> arguments) {
   LocaleFormatSettings format_settings;
   ReadLocaleFormatSettings(format_settings);
   const SystemPlatform platform = MakeSystemPlatform();
-  TerminalWindow window(command_line.DirectoryToRead(),
-                        {.format = command_line.format, .quiet = command_line.quiet});
+  FileSystem& file_system = *platform.file_system;
+  TerminalWindow window({.format = command_line.format,
+                         .quiet = command_line.quiet,
+                         .files_without_title = command_line.files_without_title});
+  // One time for the whole run: the runs of the operands offer no timing points of their own.
   ParseTiming timing(*platform.counter, window, format_settings);
-  RunEnd end = RunEnd::kDone;
+  ParseTimingPoints each_run;
+  const ReadThreads threads =
+      command_line.threads != 0 ? FixedReadThreads(command_line.threads) : DefaultReadThreads();
+  const FileFailures failures =
+      command_line.keep_going ? FileFailures::kReportAndGoOn : FileFailures::kEndTheRun;
+  const bool joined = !command_line.operands.empty();
+  const std::vector<std::string> operands =
+      joined ? command_line.operands : std::vector<std::string>{"."};
   try {
     const InterruptSignals interrupt_signals;
-    end = RunParseCommand(
-        window, *platform.file_system, timing,
-        command_line.threads != 0 ? FixedReadThreads(command_line.threads) : DefaultReadThreads());
+    timing.StartParseTiming();
+    bool ended = false;
+    for (const std::string& operand : operands) {
+      if (window.RunAbandoned()) {
+        ended = true;
+        break;
+      }
+      if (file_system.IsNonDirectory(operand)) {
+        // A file given by its path is read as the one entry of a run of its own.
+        try {
+          window.ShowFileOperand(operand, ExtractTitle(operand, file_system));
+        } catch (const EStreamError& failure) {
+          if (!command_line.keep_going) {
+            throw;
+          }
+          window.ReportFileFailure(failure.Message());
+        }
+        continue;
+      }
+      window.ReadDirectory(operand, joined);
+      const RunEnd end = RunParseCommand(window, file_system, each_run, threads, failures);
+      if (end == RunEnd::kAbandoned ||
+          (end == RunEnd::kListingFailed && !command_line.keep_going)) {
+        ended = end == RunEnd::kAbandoned;
+        break;
+      }
+    }
+    if (!ended) {
+      timing.ShowParseTime();
+    }
     window.Flush();
   } catch (const OutputError& error) {
     if (error.Closed()) {
@@ -86,7 +127,7 @@ int Run(std::span<const char* const> arguments) {
   } catch (const std::exception&) {
     return ReportRunError(window, DescribeException(std::current_exception()).message);
   }
-  return end == RunEnd::kListingFailed ? kListingFailed : kDone;
+  return window.FileFailed() ? kRunFailed : window.ListingFailed() ? kListingFailed : kDone;
 }
 
 }  // namespace

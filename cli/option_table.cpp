@@ -13,7 +13,8 @@ constexpr Option kOptions[] = {
      .long_name = "with-filename",
      .group = OptionGroup::kOutput,
      .flag = [](CommandLine& line) -> bool& { return line.format.with_file_name; },
-     .help = "put the file's name and a tab before each title"},
+     .help = "put the file's path and a tab before each title: the PATH as given joined "
+             "with \"/\" and the name, the bare name without PATH"},
     {.short_name = '0',
      .long_name = "null",
      .group = OptionGroup::kOutput,
@@ -22,10 +23,15 @@ constexpr Option kOptions[] = {
     {.long_name = "json",
      .group = OptionGroup::kOutput,
      .flag = [](CommandLine& line) -> bool& { return line.format.json; },
-     .help = "one JSON object a line: {\"name\": ..., \"title\": ...};\n"
-             "a name or title that is not valid UTF-8 has U+FFFD for each invalid sequence, "
-             "and its exact bytes in hexadecimal in \"name_bytes\" or \"title_bytes\"; not with "
-             "-H or -0"},
+     .help = "one JSON object a line: {\"name\": ..., \"path\": ..., \"title\": ...};\n"
+             "a name, path or title that is not valid UTF-8 has U+FFFD for each invalid "
+             "sequence, and its exact bytes in hexadecimal in \"name_bytes\", \"path_bytes\" "
+             "or \"title_bytes\"; not with -H or -0"},
+    {.long_name = "files-without-title",
+     .group = OptionGroup::kOutput,
+     .flag = [](CommandLine& line) -> bool& { return line.files_without_title; },
+     .help = "print the paths of the files that have no title line instead of the titles; "
+             "with --json, each with \"title\": null"},
     {.short_name = 'q',
      .long_name = "quiet",
      .group = OptionGroup::kOutput,
@@ -46,6 +52,12 @@ constexpr Option kOptions[] = {
                        {"{most}", kThreads.most},
                        {"{first}", kDefaultFirstReadThreads},
                        {"{grow}", kDefaultMostReadThreads}}}},
+    {.short_name = 'k',
+     .long_name = "keep-going",
+     .group = OptionGroup::kReading,
+     .flag = [](CommandLine& line) -> bool& { return line.keep_going; },
+     .help = "report a file that cannot be read or a directory that cannot be listed and "
+             "go on; the exit status then says the worst that happened"},
     {.short_name = 'h',
      .long_name = "help",
      .flag = [](CommandLine& line) -> bool& { return line.help; },
@@ -53,7 +65,7 @@ constexpr Option kOptions[] = {
     {.long_name = "version",
      .flag = [](CommandLine& line) -> bool& { return line.version; },
      .help = "show the name and version and exit"},
-    {.help = "take what follows as the directory, even if it begins with \"-\""},
+    {.help = "take what follows as paths, even where they begin with \"-\""},
 };
 
 }  // namespace

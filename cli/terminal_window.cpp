@@ -7,25 +7,66 @@
 
 #include "cli/interrupt_signals.h"
 #include "cli/json_line.h"
+#include "core/exception_text.h"
 
 namespace htmltitles::cli {
 
-TerminalWindow::TerminalWindow(std::string directory, TerminalOptions options)
-    : directory_(std::move(directory)), options_(options), output_(STDOUT_FILENO) {}
+TerminalWindow::TerminalWindow(TerminalOptions options)
+    : options_(options), output_(STDOUT_FILENO) {}
+
+void TerminalWindow::ReadDirectory(std::string directory, bool joined) {
+  directory_ = std::move(directory);
+  joined_ = joined;
+}
+
+void TerminalWindow::ShowFileOperand(std::string_view path, const std::optional<Text>& title) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  Show(name, path, title ? std::optional<std::string_view>(*title) : std::nullopt);
+}
 
 void TerminalWindow::AppendTitle(std::string_view name, std::string_view title) {
+  if (!options_.files_without_title) {
+    Show(name, {}, title);
+  }
+}
+
+void TerminalWindow::NoteUntitled(std::string_view name) {
+  if (options_.files_without_title) {
+    Show(name, {}, std::nullopt);
+  }
+}
+
+void TerminalWindow::Show(std::string_view name, std::string_view path,
+                          std::optional<std::string_view> title) {
+  // A listed file's path is made here: the directory as given, "/" unless it ends in one
+  // (the root's empty text gives "/"), and the name.
+  std::string joined;
+  if (path.empty()) {
+    if (joined_) {
+      joined = directory_;
+      if (joined.empty() || joined.back() != '/') {
+        joined += '/';
+      }
+    }
+    joined += name;
+    path = joined;
+  }
   const OutputFormat& format = options_.format;
   const std::string_view end = format.null_terminated ? std::string_view("\0", 1) : "\n";
   if (format.json) {
-    output_.Add({JsonTitleLine(name, title), end});
+    output_.Add({JsonTitleLine(name, path, title), end});
+  } else if (!title) {
+    output_.Add({path, end});
   } else if (format.with_file_name) {
-    output_.Add({name, "\t", title, end});
+    output_.Add({path, "\t", *title, end});
   } else {
-    output_.Add({title, end});
+    output_.Add({*title, end});
   }
 }
 
 void TerminalWindow::ShowErrorBox(std::string_view message, std::string_view reason) {
+  listing_failed_ = true;
   WriteErrorLine(message);
   std::string line = "htmltitles-cli: cannot list '" + directory_ + "'";
   if (!reason.empty()) {
@@ -33,6 +74,11 @@ void TerminalWindow::ShowErrorBox(std::string_view message, std::string_view rea
     line += reason;
   }
   WriteErrorLine(line);
+}
+
+void TerminalWindow::ReportFileFailure(std::string_view message) {
+  file_failed_ = true;
+  WriteErrorLine(MessageForDisplay(message));
 }
 
 void TerminalWindow::SetTimeCaption(std::string_view caption) {

@@ -5,6 +5,8 @@
 // at its next file (interrupt_signals.h).
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/command_line.h"
@@ -18,20 +20,34 @@ struct TerminalOptions {
   OutputFormat format;
   // No time line.
   bool quiet = false;
+  // The paths of the files without a title line instead of the titles.
+  bool files_without_title = false;
 };
 
 class TerminalWindow final : public ParseWindow, public TimeCaption {
  public:
-  TerminalWindow(std::string directory, TerminalOptions options);
+  explicit TerminalWindow(TerminalOptions options);
+
+  // The directory the next run reads. With joined, a file's path is the directory joined
+  // with "/" and the name; without, as when no path was given, the name alone.
+  void ReadDirectory(std::string directory, bool joined);
+  // A file given by its path, read as one entry: its title, or nothing without one.
+  void ShowFileOperand(std::string_view path, const std::optional<Text>& title);
 
   Text DirectoryText() override { return directory_; }
   void ClearTitles() override {}
   void AppendTitle(std::string_view name, std::string_view title) override;
+  void NoteUntitled(std::string_view name) override;
   // The message, then a line that names the directory and the system's reason.
   void ShowErrorBox(std::string_view message, std::string_view reason) override;
+  void ReportFileFailure(std::string_view message) override;
   void SetTimeCaption(std::string_view caption) override;
   // Whether SIGINT or SIGTERM has come.
   bool RunAbandoned() override;
+
+  // Whether a file could not be read or a directory not be listed, so far.
+  bool FileFailed() const { return file_failed_; }
+  bool ListingFailed() const { return listing_failed_; }
 
   // Writes a line to standard error after what standard output holds so far.
   void WriteErrorLine(std::string_view line);
@@ -39,8 +55,14 @@ class TerminalWindow final : public ParseWindow, public TimeCaption {
   void Flush();
 
  private:
-  std::string directory_;
+  // One file's record: its title, or no title, under its name and path.
+  void Show(std::string_view name, std::string_view path, std::optional<std::string_view> title);
+
   TerminalOptions options_;
+  std::string directory_ = ".";
+  bool joined_ = false;
+  bool file_failed_ = false;
+  bool listing_failed_ = false;
   RecordOutput output_;
 };
 

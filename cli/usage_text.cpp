@@ -9,11 +9,11 @@ namespace htmltitles::cli {
 namespace {
 
 constexpr std::string_view kOpening =
-    "Usage: htmltitles-cli [OPTION]... [--] [DIRECTORY]\n"
-    "Prints the title of every HTML file (*.htm*) in DIRECTORY, one per line, in the\n"
-    "order the directory lists them. Without DIRECTORY, the current directory is\n"
-    "read; an empty DIRECTORY is the root directory. The time the run took goes to\n"
-    "standard error.\n";
+    "Usage: htmltitles-cli [OPTION]... [--] [PATH]...\n"
+    "Prints the title of every HTML file (*.htm*) in each directory PATH, one per\n"
+    "line, in the order the directory lists them, and of each file PATH, in the order\n"
+    "given. Without PATH, the current directory is read; an empty PATH is the root\n"
+    "directory. The time the whole run took goes to standard error.\n";
 
 constexpr std::string_view kEnd =
     "Exit status: 0 done, 1 the directory cannot be listed, 2 a file cannot be read,\n"

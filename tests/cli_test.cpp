@@ -99,7 +99,8 @@ TEST(Cli, DirectoryThatCannotBeListedExitsWithOne) {
     std::string argument;
     int error;  // why the directory cannot be opened
   };
-  const Case cases[] = {{missing, ENOENT}, {missing + "/", ENOENT}, {file, ENOTDIR}};
+  // A regular file is no directory to list: it is read as the one entry of its run.
+  const Case cases[] = {{missing, ENOENT}, {missing + "/", ENOENT}, {file + "/", ENOTDIR}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.argument);
     const Outcome outcome = RunCli({row.argument});
@@ -219,7 +220,7 @@ TEST(Cli, QuietLeavesOutTheTimeLineOnly) {
   };
   const Case cases[] = {
       {"a run", {"-q", site.Path()}, 0, "a\n", ""},
-      {"bundled", {"-Hq", site.Path()}, 0, "a.htm\ta\n", ""},
+      {"bundled", {"-Hq", site.Path()}, 0, site.Path() + "/a.htm\ta\n", ""},
       {"directory that cannot be listed",
        {"--quiet", missing},
        1,
@@ -471,7 +472,6 @@ TEST(Cli, HelpAndWrongUsage) {
       {"help wins over a directory", {"/nonexistent", "--help"}, 0, kUsage, ""},
       {"unknown option", {"-x"}, 64, "", "'-x'"},
       {"unknown option after a directory", {"/", "--bogus"}, 64, "", "'--bogus'"},
-      {"two directories", {"/", "/srv"}, 64, "", "'/srv'"},
       {"version", {"--version"}, 0, "htmltitles-cli " HTMLTITLES_VERSION "\n", ""},
       {"help wins over the version", {"--version", "-h"}, 0, kUsage, ""},
       {"JSON with NUL ends", {"--json", "-0"}, 64, "", "'--null'"},

@@ -17,38 +17,41 @@
 namespace htmltitles::cli {
 namespace {
 
-TEST(ParseCommandLine, TakesOneDirectoryHelpAndTheEndOfOptions) {
+TEST(ParseCommandLine, TakesThePathsHelpAndTheEndOfOptions) {
   struct Case {
     const char* name;
     std::vector<const char*> arguments;
     bool help;
-    std::string directory;
+    std::vector<std::string> operands;
   };
   const Case cases[] = {
-      {"nothing", {}, false, ""},
-      {"one directory", {"/srv/site"}, false, "/srv/site"},
-      {"bytes unchanged", {" d\xE9 \\"}, false, " d\xE9 \\"},
-      {"empty argument", {""}, false, ""},
-      {"long help", {"--help"}, true, ""},
-      {"short help", {"-h"}, true, ""},
-      {"help with a directory", {"site", "--help"}, true, "site"},
-      {"end of options alone", {"--"}, false, ""},
-      {"dash name after end of options", {"--", "-dir"}, false, "-dir"},
-      {"help after end of options is a directory", {"--", "--help"}, false, "--help"},
-      {"second end of options is a directory", {"--", "--"}, false, "--"},
-      {"end of options after the directory", {"site", "--"}, false, "site"},
-      {"lone dash is a directory", {"-"}, false, "-"},
+      {"nothing", {}, false, {}},
+      {"one directory", {"/srv/site"}, false, {"/srv/site"}},
+      {"several, in the order given", {"b", "a", "b"}, false, {"b", "a", "b"}},
+      {"options between paths", {"one", "-q", "two"}, false, {"one", "two"}},
+      {"bytes unchanged", {" d\xE9 \\"}, false, {" d\xE9 \\"}},
+      {"empty argument", {""}, false, {""}},
+      {"empty first path", {"", "two"}, false, {"", "two"}},
+      {"long help", {"--help"}, true, {}},
+      {"short help", {"-h"}, true, {}},
+      {"help with a directory", {"site", "--help"}, true, {"site"}},
+      {"end of options alone", {"--"}, false, {}},
+      {"dash name after end of options", {"--", "-dir"}, false, {"-dir"}},
+      {"help after end of options is a path", {"--", "--help"}, false, {"--help"}},
+      {"second end of options is a path", {"--", "--"}, false, {"--"}},
+      {"end of options after the directory", {"site", "--"}, false, {"site"}},
+      {"lone dash is a path", {"-"}, false, {"-"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     const CommandLine line = ParseCommandLine(row.arguments);
     EXPECT_EQ(line.error, std::nullopt);
     EXPECT_EQ(line.help, row.help);
-    EXPECT_EQ(line.directory, row.directory);
+    EXPECT_EQ(line.operands, row.operands);
   }
 }
 
-TEST(ParseCommandLine, RejectsUnknownOptionsAndASecondDirectory) {
+TEST(ParseCommandLine, RejectsUnknownOptions) {
   struct Case {
     const char* name;
     std::vector<const char*> arguments;
@@ -60,9 +63,6 @@ TEST(ParseCommandLine, RejectsUnknownOptionsAndASecondDirectory) {
       {"options are not combined", {"-hx"}, "'-hx'"},
       {"option after the directory", {"site", "-x"}, "'-x'"},
       {"unknown option after help", {"--help", "-x"}, "'-x'"},
-      {"two directories", {"one", "two"}, "'two'"},
-      {"two directories after end of options", {"--", "one", "-two"}, "'-two'"},
-      {"empty first directory", {"", "two"}, "'two'"},
       {"unknown option in a bundle", {"-Hqz"}, "'-z' in '-Hqz'"},
       // -j takes the rest of its argument as its value.
       {"long option with one dash",
@@ -158,28 +158,8 @@ TEST(ParseCommandLine, TakesTheThreadCountInEachSpelling) {
     const CommandLine line = ParseCommandLine(row.arguments);
     EXPECT_EQ(line.error, std::nullopt);
     EXPECT_EQ(line.threads, row.threads);
-    EXPECT_EQ(line.directory, row.directory);
-  }
-}
-
-TEST(ParseCommandLine, ReadsTheCurrentDirectoryWithoutOne) {
-  struct Case {
-    const char* name;
-    std::vector<const char*> arguments;
-    bool given;
-    std::string read;
-  };
-  const Case cases[] = {
-      {"none", {}, false, "."},
-      {"options only", {"-q", "--"}, false, "."},
-      {"empty, which is the root", {""}, true, ""},
-      {"a directory", {"site"}, true, "site"},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    const CommandLine line = ParseCommandLine(row.arguments);
-    EXPECT_EQ(line.directory_given, row.given);
-    EXPECT_EQ(line.DirectoryToRead(), row.read);
+    EXPECT_EQ(line.operands, row.directory.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{row.directory});
   }
 }
 

@@ -87,6 +87,13 @@ class FileSystem {
   // opened or is not a regular file.
   virtual std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) = 0;
 
+  // Whether the path leads to something that is there and is not a directory, following
+  // symbolic links. No, unless overridden.
+  virtual bool IsNonDirectory(const Text& path) {
+    static_cast<void>(path);
+    return false;
+  }
+
   // The path made absolute against the current directory; empty when that fails.
   virtual Text FullPathName(const Text& path) = 0;
 

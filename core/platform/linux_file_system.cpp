@@ -234,6 +234,12 @@ std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& err
   return OpenedOrNull(fd, info);
 }
 
+bool LinuxFileSystem::IsNonDirectory(const Text& path) {
+  struct stat info {};
+  return !NamesNothing(path) && stat(path.empty() ? "/" : path.c_str(), &info) == 0 &&
+         !S_ISDIR(info.st_mode);
+}
+
 Text LinuxFileSystem::FullPathName(const Text& path) {
   if (!path.empty() && path.front() == '/') {
     return NormalizeAbsolutePath(path);

@@ -24,6 +24,7 @@ class LinuxFileSystem final : public FileSystem {
   std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
                                               int& error) override;
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override;
+  bool IsNonDirectory(const Text& path) override;
   Text FullPathName(const Text& path) override;
   Text ErrorMessage(int error) override;
   Text FixedText(std::string_view utf8) override;
