@@ -511,7 +511,7 @@ std::string WithoutTheTime(const std::string& err) {
          << "; standard error \"" << err << "\" instead of \"" << one_err << "\"";
 }
 
-// What the driver prints with -H for each name.
+// What the driver prints with -H for each name: the site's path joined with the name.
 using LinesOfNames = std::map<std::string, std::string>;
 
 LinesOfNames SmallPages(const TempDir& site) {
@@ -520,7 +520,7 @@ LinesOfNames SmallPages(const TempDir& site) {
     const std::string number = std::to_string(i);
     const std::string name = "p" + number + ".htm";
     site.Write(name, "<title>Page " + number + "</title>\n");
-    lines[name] = name + "\tpage " + number + "\n";
+    lines[name] = site / name + "\tpage " + number + "\n";
   }
   return lines;
 }
@@ -537,7 +537,7 @@ LinesOfNames NamesOfOneLongTitle(const TempDir& site, int count, std::uint64_t t
     if (i > 0) {
       std::filesystem::create_hard_link(page, site / name);
     }
-    lines[name] = name + "\tlong title\n";
+    lines[name] = site / name + "\tlong title\n";
   }
   return lines;
 }
