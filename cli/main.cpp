@@ -14,10 +14,10 @@
 #include "cli/terminal_window.h"
 #include "cli/usage_text.h"
 #include "core/exception_text.h"
+#include "core/exceptions.h"
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
-#include "core/exceptions.h"
 #include "core/system_platform.h"
 #include "core/title_extraction.h"
 

@@ -22,7 +22,9 @@ void TerminalWindow::ReadDirectory(std::string directory, bool joined) {
 void TerminalWindow::ShowFileOperand(std::string_view path, const std::optional<Text>& title) {
   const std::size_t slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  Show(name, path, title ? std::optional<std::string_view>(*title) : std::nullopt);
+  if (title.has_value() != options_.files_without_title) {
+    Show(name, path, title ? std::optional<std::string_view>(*title) : std::nullopt);
+  }
 }
 
 void TerminalWindow::AppendTitle(std::string_view name, std::string_view title) {

@@ -157,16 +157,16 @@ TEST(Cli, OutputFormats) {
         {"q\"uote.htm", "q\"uote.htm\tsay \"hi\"\tthere\\\0"s}}},
       {"JSON",
        {"--json"},
-       {{"a.htm", "{\"name\": \"a.htm\", \"title\": \"alpha\"}\n"},
-        {"empty.htm", "{\"name\": \"empty.htm\", \"title\": \"\"}\n"},
+       {{"a.htm", "{\"name\": \"a.htm\", \"path\": \"a.htm\", \"title\": \"alpha\"}\n"},
+        {"empty.htm", "{\"name\": \"empty.htm\", \"path\": \"empty.htm\", \"title\": \"\"}\n"},
         {"q\"uote.htm",
-         "{\"name\": \"q\\\"uote.htm\", \"title\": \"say \\\"hi\\\"\\tthere\\\\\"}\n"}}},
+         "{\"name\": \"q\\\"uote.htm\", \"path\": \"q\\\"uote.htm\", "
+         "\"title\": \"say \\\"hi\\\"\\tthere\\\\\"}\n"}}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    std::vector<std::string> arguments = row.options;
-    arguments.push_back(site.Path());
-    const Outcome outcome = RunCli(arguments);
+    // Run in the site without a path, so that each path is the bare name.
+    const Outcome outcome = RunCli(row.options, {.cwd = site.Path()});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, LinesInDirectoryOrder(site.Path(), row.lines));
     EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
@@ -174,6 +174,7 @@ TEST(Cli, OutputFormats) {
 }
 
 // Bytes that are not UTF-8 reach JSON as U+FFFD, and exactly as hexadecimal digits beside.
+// Run without a path, so that the path is the name.
 TEST(Cli, JsonKeepsTheBytesOfWhatIsNotUtf8) {
   struct Case {
     const char* name;
@@ -183,27 +184,226 @@ TEST(Cli, JsonKeepsTheBytesOfWhatIsNotUtf8) {
   };
   const Case cases[] = {
       {"UTF-8 name and title", "caf\xC3\xA9.htm", "<title>Gr\xC3\xBC\xC3\x9F</title>",
-       "{\"name\": \"caf\xC3\xA9.htm\", \"title\": \"gr\xC3\xBC\xC3\x9F\"}\n"},
+       "{\"name\": \"caf\xC3\xA9.htm\", \"path\": \"caf\xC3\xA9.htm\", "
+       "\"title\": \"gr\xC3\xBC\xC3\x9F\"}\n"},
       {"Latin-1 title", "a.htm", "<title>Caf\xE9</title>",
-       "{\"name\": \"a.htm\", \"title\": \"caf\xEF\xBF\xBD\", \"title_bytes\": "
+       "{\"name\": \"a.htm\", \"path\": \"a.htm\", \"title\": \"caf\xEF\xBF\xBD\", "
+       "\"title_bytes\": "
        "\"636166e9\"}\n"},
       {"Latin-1 name", "\xE9t\xE9.htm", "<title>Summer</title>",
        "{\"name\": \"\xEF\xBF\xBDt\xEF\xBF\xBD.htm\", \"name_bytes\": \"e974e92e68746d\", "
+       "\"path\": \"\xEF\xBF\xBDt\xEF\xBF\xBD.htm\", \"path_bytes\": \"e974e92e68746d\", "
        "\"title\": \"summer\"}\n"},
       {"name with a line break and a control byte", "a\nb\x01.htm", "<title>X</title>",
-       "{\"name\": \"a\\nb\\u0001.htm\", \"title\": \"x\"}\n"},
+       "{\"name\": \"a\\nb\\u0001.htm\", \"path\": \"a\\nb\\u0001.htm\", \"title\": \"x\"}\n"},
       {"truncated sequence at the end", "t.htm", "<title>End\xC3</title>",
-       "{\"name\": \"t.htm\", \"title\": \"end\xEF\xBF\xBD\", \"title_bytes\": "
+       "{\"name\": \"t.htm\", \"path\": \"t.htm\", \"title\": \"end\xEF\xBF\xBD\", "
+       "\"title_bytes\": "
        "\"656e64c3\"}\n"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     const TempDir site;
     site.Write(row.file_name, row.content);
-    const Outcome outcome = RunCli({"--json", "--quiet", site.Path()});
+    const Outcome outcome = RunCli({"--json", "--quiet"}, {.cwd = site.Path()});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, row.line);
     EXPECT_EQ(outcome.err, "");
+  }
+}
+
+// Each path is a run of its own, in the order given; one time line ends them all.
+TEST(Cli, EachPathIsReadInTurnUnderOneTimeLine) {
+  const TempDir cwd;
+  std::filesystem::create_directory(cwd / "one");
+  std::filesystem::create_directory(cwd / "two");
+  cwd.Write("one/a.htm", "<title>One A</title>");
+  cwd.Write("one/b.htm", "<title>One B</title>");
+  cwd.Write("two/a.htm", "<title>Two A</title>");
+  cwd.Write("notes.txt", "<title>Notes</title>");
+  const std::string one = LinesInDirectoryOrder(
+      cwd / "one", {{"a.htm", "one/a.htm\tone a\n"}, {"b.htm", "one/b.htm\tone b\n"}});
+
+  const Outcome outcome = RunCli({"-H", "two", "notes.txt", "one", "two"}, {.cwd = cwd.Path()});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "two/a.htm\ttwo a\nnotes.txt\tnotes\n" + one + "two/a.htm\ttwo a\n");
+  EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+}
+
+// A path that is no directory, after links, is read as one entry whatever its name.
+TEST(Cli, FileGivenByItsPathIsReadAsOneEntry) {
+  const TempDir cwd;
+  std::filesystem::create_directory(cwd / "site");
+  cwd.Write("site/a.htm", "<title>A</title>");
+  cwd.Write("site/page.txt", "<title>Page</title>");
+  cwd.Write("empty.htm", "<title></title>");
+  cwd.Write("untitled.htm", "<p>none</p>");
+  std::filesystem::create_symlink("site/page.txt", cwd / "link");
+  std::filesystem::create_directory_symlink("site", cwd / "dirlink");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"site/page.txt"}, "page\n"},
+      {{"-H", "site/page.txt"}, "site/page.txt\tpage\n"},
+      {{"--json", "site/page.txt"},
+       "{\"name\": \"page.txt\", \"path\": \"site/page.txt\", \"title\": \"page\"}\n"},
+      {{"-H", "link"}, "link\tpage\n"},
+      {{"-H", "dirlink"}, "dirlink/a.htm\ta\n"},
+      {{"-H", "empty.htm"}, "empty.htm\t\n"},
+      {{"untitled.htm"}, ""},
+      {{"-H", "untitled.htm"}, ""},
+      {{"--json", "untitled.htm"}, ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd.Path()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+  }
+}
+
+// The path is the directory as typed, "/" unless it ends in one, and the name; without a
+// directory the name alone.
+TEST(Cli, PathIsTheDirectoryAsGivenJoinedWithTheName) {
+  const TempDir cwd;
+  cwd.Write("top.htm", "<title>Top</title>");
+  std::filesystem::create_directory(cwd / "site");
+  cwd.Write("site/a.htm", "<title>A</title>");
+  std::filesystem::create_directory(cwd / "d\xE9");
+  cwd.Write("d\xE9/a.htm", "<title>A</title>");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"-H"}, "top.htm\ttop\n"},
+      {{"-H", "site"}, "site/a.htm\ta\n"},
+      {{"-H", "site/"}, "site/a.htm\ta\n"},
+      {{"-H", "./site//"}, "./site//a.htm\ta\n"},
+      {{"-H", cwd / "site"}, cwd / "site/a.htm\ta\n"},
+      {{"--json"}, "{\"name\": \"top.htm\", \"path\": \"top.htm\", \"title\": \"top\"}\n"},
+      {{"--json", "site/"}, "{\"name\": \"a.htm\", \"path\": \"site/a.htm\", \"title\": \"a\"}\n"},
+      {{"--json", "d\xE9"},
+       "{\"name\": \"a.htm\", \"path\": \"d\xEF\xBF\xBD/a.htm\", \"path_bytes\": "
+       "\"64e92f612e68746d\", \"title\": \"a\"}\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd.Path()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+  }
+}
+
+TEST(Cli, FileGivenByItsPathThatCannotBeReadEndsTheRunWithTwo) {
+  const TempDir cwd;
+  cwd.Write("a.htm", "<title>A</title>");
+  const std::string fifo = cwd / "x.htm";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  // The message names the file by its full path, from getcwd, which resolves links.
+  const std::string real_cwd = std::filesystem::canonical(cwd.Path()).string();
+
+  const Outcome outcome = RunCli({"x.htm", "a.htm"}, {.cwd = cwd.Path()});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, OpenFailure(real_cwd + "/x.htm", ENXIO)) << "no time line";
+}
+
+// With -k each failure is reported and the rest is read; the status says the worst: a file
+// that could not be read over a directory that could not be listed. Without -k the first
+// failure ends the run.
+TEST(Cli, KeepGoingReadsOnPastFailuresAndEndsWithTheWorstStatus) {
+  const TempDir cwd;
+  std::filesystem::create_directory(cwd / "bad");
+  cwd.Write("bad/a.htm", "<title>A</title>");
+  std::filesystem::create_directory(cwd / "bad/x.htm");
+  cwd.Write("bad/z.htm", "<title>Z</title>");
+  std::filesystem::create_directory(cwd / "good");
+  cwd.Write("good/g.htm", "<title>G</title>");
+  ASSERT_EQ(mkfifo((cwd / "fifo.htm").c_str(), 0600), 0) << std::strerror(errno);
+  const std::string real_cwd = std::filesystem::canonical(cwd.Path()).string();
+  const std::map<std::string, std::string> bad_lines = {{"a.htm", "a\n"}, {"z.htm", "z\n"}};
+  const std::string bad = LinesInDirectoryOrder(cwd / "bad", bad_lines);
+  const std::string bad_before_x = LinesInDirectoryOrder(cwd / "bad", bad_lines, "x.htm");
+  const std::string in_bad = OpenFailure(real_cwd + "/bad/x.htm", EISDIR);
+  const std::string of_fifo = OpenFailure(real_cwd + "/fifo.htm", ENXIO);
+  const std::string missing = ListingFailure("missing", ENOENT);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;  // before the time line, or all of it without one
+    bool time_shown;
+  };
+  const Case cases[] = {
+      {"file in a directory", {"-k", "bad", "good"}, 2, bad + "g\n", in_bad, true},
+      {"directory", {"--keep-going", "missing", "good"}, 1, "g\n", missing, true},
+      {"both", {"-k", "good", "missing", "bad"}, 2, "g\n" + bad, missing + in_bad, true},
+      {"file given by its path", {"-k", "fifo.htm", "good"}, 2, "g\n", of_fifo, true},
+      {"quiet", {"-kq", "missing", "good"}, 1, "g\n", missing, false},
+      {"without -k, directory", {"missing", "good"}, 1, "", missing, true},
+      {"without -k, file in a directory", {"bad", "good"}, 2, bad_before_x, in_bad, false},
+      {"without -k, file given by its path", {"fifo.htm", "good"}, 2, "", of_fifo, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd.Path()});
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.out, row.out);
+    if (row.time_shown) {
+      EXPECT_TRUE(IsFollowedByTheTime(outcome.err, row.err));
+    } else {
+      EXPECT_EQ(outcome.err, row.err);
+    }
+  }
+}
+
+// Only files without a title line count: an empty title is a title.
+TEST(Cli, FilesWithoutTitleGivesTheirPathsInsteadOfTitles) {
+  using namespace std::string_literals;
+  const TempDir cwd;
+  cwd.Write("top.htm", "<p>none</p>");
+  cwd.Write("titled.txt", "<title>Titled</title>");
+  cwd.Write("untitled.txt", "<p>none</p>");
+  std::filesystem::create_directory(cwd / "site");
+  cwd.Write("site/a.htm", "<title>A</title>");
+  cwd.Write("site/empty.htm", "<title></title>");
+  cwd.Write("site/none.htm", "<p>none</p>");
+  cwd.Write("site/bare.htm", "");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--files-without-title"}, "top.htm\n"},
+      {{"--files-without-title", "site"},
+       LinesInDirectoryOrder(cwd / "site",
+                             {{"none.htm", "site/none.htm\n"}, {"bare.htm", "site/bare.htm\n"}})},
+      {{"--files-without-title", "-0", "site/"},
+       LinesInDirectoryOrder(cwd / "site",
+                             {{"none.htm", "site/none.htm\0"s}, {"bare.htm", "site/bare.htm\0"s}})},
+      {{"--files-without-title", "--json", "site"},
+       LinesInDirectoryOrder(
+           cwd / "site",
+           {{"none.htm",
+             "{\"name\": \"none.htm\", \"path\": \"site/none.htm\", \"title\": null}\n"},
+            {"bare.htm",
+             "{\"name\": \"bare.htm\", \"path\": \"site/bare.htm\", \"title\": null}\n"}})},
+      {{"--files-without-title", "titled.txt", "untitled.txt"}, "untitled.txt\n"},
+      {{"--files-without-title", "--json", "untitled.txt"},
+       "{\"name\": \"untitled.txt\", \"path\": \"untitled.txt\", \"title\": null}\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd.Path()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
   }
 }
 
@@ -519,7 +719,8 @@ TEST(Cli, ReaderThatGoesAwayEndsTheDriverQuietly) {
 }
 
 // Many files with long names and titles: far more output than a pipe and the driver's own
-// buffer hold, so that the driver is still writing when a test signals it.
+// buffer hold, so that the driver is still writing when a test signals it. The driver runs in
+// the site without a path, so that each path is the bare name.
 class ManyLongRecords : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -589,7 +790,8 @@ TEST_F(ManyLongRecords, SignalDuringARunLeavesWholeRecordsAndEndsTheDriverByIt) 
        {"--json"},
        SIGINT,
        [](const std::string& name, const std::string& title) {
-         return "{\"name\": \"" + name + "\", \"title\": \"" + title + "\"}\n";
+         return "{\"name\": \"" + name + "\", \"path\": \"" + name + "\", \"title\": \"" + title +
+                "\"}\n";
        }},
       {"one thread, SIGTERM",
        {"-j", "1", "-H"},
@@ -600,9 +802,8 @@ TEST_F(ManyLongRecords, SignalDuringARunLeavesWholeRecordsAndEndsTheDriverByIt) 
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    std::vector<std::string> arguments = row.options;
-    arguments.push_back(site_->Path());
-    const Outcome outcome = test::RunCliSignalledWhileWriting(arguments, row.signal);
+    const Outcome outcome =
+        test::RunCliSignalledWhileWriting(row.options, row.signal, {.cwd = site_->Path()});
     const std::string complete = Complete(row.record);
     EXPECT_EQ(outcome.status, 128 + row.signal);
     EXPECT_EQ(outcome.err, "") << "no time line";
@@ -619,8 +820,8 @@ TEST_F(ManyLongRecords, SignalDuringARunLeavesWholeRecordsAndEndsTheDriverByIt) 
 
 // As for a background job that a shell starts: Ctrl+C at the terminal is not meant for it.
 TEST_F(ManyLongRecords, InterruptIgnoredFromTheStartStaysIgnored) {
-  const Outcome outcome = test::RunCliSignalledWhileWriting({"-H", site_->Path()}, SIGINT,
-                                                            {.ignored_signals = {SIGINT}});
+  const Outcome outcome = test::RunCliSignalledWhileWriting(
+      {"-H"}, SIGINT, {.cwd = site_->Path(), .ignored_signals = {SIGINT}});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, Complete([](const std::string& name, const std::string& title) {
               return name + "\t" + title + "\n";

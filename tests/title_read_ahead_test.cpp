@@ -183,9 +183,11 @@ TEST(ReadAhead, RunThatGoesOnReportsEveryFailureInListingOrder) {
             300u);
   ASSERT_EQ(sequential.failures.size(), 2u);
   EXPECT_EQ(sequential.failures[0],
-            "Datei /d/p40.htm kann nicht ge\xC3\xB6""ffnet werden. The system cannot find the "
+            "Datei /d/p40.htm kann nicht ge\xC3\xB6"
+            "ffnet werden. The system cannot find the "
             "file specified");
-  EXPECT_EQ(sequential.failures[1], "Datei /d/p41.htm kann nicht gelesen werden. Input/output error");
+  EXPECT_EQ(sequential.failures[1],
+            "Datei /d/p41.htm kann nicht gelesen werden. Input/output error");
   for (const unsigned threads : kThreadCounts) {
     SCOPED_TRACE(threads);
     FakeFileSystem files;

@@ -6,6 +6,7 @@
 // short read).
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,16 @@ struct DirectoryEntry {
   // The enumeration itself said the entry is a regular file, so it opens without a look at
   // what the name leads to.
   bool regular_file = false;
+  // The entry is a symbolic link (looked up where the enumeration does not say, when the
+  // search was asked for the directory bit).
+  bool symbolic_link = false;
+};
+
+// Which directory a search holds, on its device: the same pair is the same directory.
+struct DirectoryIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const DirectoryIdentity&) const = default;
 };
 
 // One file opened for reading. Closed when destroyed.
@@ -63,6 +74,24 @@ class DirectorySearch {
   // enumeration and after it.
   virtual std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
                                                 int& error) const = 0;
+
+  // Opens the entry name as a directory of its own, relative to this one, enumerating with
+  // the directory bit; a symbolic link is followed only with follow_links. Null with error
+  // set when that fails. None, unless overridden.
+  virtual std::unique_ptr<DirectorySearch> OpenSubdirectory(std::string_view name,
+                                                            bool follow_links, int& error) const {
+    static_cast<void>(name);
+    static_cast<void>(follow_links);
+    error = ENOTDIR;
+    return nullptr;
+  }
+  // Whether the entry name leads to a directory, following symbolic links.
+  virtual bool LeadsToDirectory(std::string_view name) const {
+    static_cast<void>(name);
+    return false;
+  }
+  // The directory this search holds; all zero where that is not known.
+  virtual DirectoryIdentity Identity() const { return {}; }
 
   // Called by each thread that opens entries, other than the one that enumerated them, before
   // its first open: a chance to give it what lets it open and close files without waiting on

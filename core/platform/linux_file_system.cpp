@@ -145,7 +145,7 @@ class LinuxDirectorySearch final : public DirectorySearch {
 
   Step Next(DirectoryEntry& entry, int& error) override {
     errno = 0;
-    const dirent* found = readdir(dir_);
+    dirent* found = readdir(dir_);
     if (found == nullptr) {
       if (errno == 0) {
         return Step::kNoMoreEntries;
@@ -156,10 +156,11 @@ class LinuxDirectorySearch final : public DirectorySearch {
     entry.name = found->d_name;
     entry.attributes = 0;
     entry.regular_file = found->d_type == DT_REG;
+    entry.symbolic_link = found->d_type == DT_LNK;
     if (found->d_name[0] == '.') {
       entry.attributes |= kAttrHidden;
     }
-    if (IsDirectory(*found)) {
+    if (IsDirectory(*found, entry)) {
       entry.attributes |= kAttrDirectory;
     }
     return Step::kEntry;
@@ -190,14 +191,54 @@ class LinuxDirectorySearch final : public DirectorySearch {
 #endif
   }
 
+  std::unique_ptr<DirectorySearch> OpenSubdirectory(std::string_view name, bool follow_links,
+                                                    int& error) const override {
+    if (name.empty() || name.find('\0') != std::string_view::npos ||
+        name.find('/') != std::string_view::npos) {
+      error = EINVAL;
+      return nullptr;
+    }
+    const std::string terminated(name);
+    const int fd = openat(dirfd(dir_), terminated.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+      error = errno;
+      return nullptr;
+    }
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+      error = errno;
+      close(fd);
+      return nullptr;
+    }
+    return std::make_unique<LinuxDirectorySearch>(dir, true);
+  }
+
+  bool LeadsToDirectory(std::string_view name) const override {
+    const std::string terminated(name);
+    struct stat info {};
+    return fstatat(dirfd(dir_), terminated.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
+  }
+
+  DirectoryIdentity Identity() const override {
+    struct stat info {};
+    if (fstat(dirfd(dir_), &info) != 0) {
+      return {};
+    }
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
+
  private:
-  bool IsDirectory(const dirent& found) const {
+  bool IsDirectory(dirent& found, DirectoryEntry& entry) const {
     if (found.d_type != DT_UNKNOWN || !need_directory_bit_) {
       return found.d_type == DT_DIR;
     }
     struct stat info {};
-    return fstatat(dirfd(dir_), found.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(info.st_mode);
+    if (fstatat(dirfd(dir_), found.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return false;
+    }
+    entry.symbolic_link = S_ISLNK(info.st_mode);
+    return S_ISDIR(info.st_mode);
   }
 
   DIR* dir_;

@@ -1,0 +1,21 @@
+// The one loop of a run: the outcomes of the listed files, in listing order, go to the window
+// as they come, whether the caller reads the files or workers read ahead.
+#pragma once
+
+#include <memory>
+
+#include "listed_files.h"
+#include "parse_command.h"
+#include "platform/file_system.h"
+#include "read_threads.h"
+
+namespace htmltitles {
+
+// Hands the window the title of every listed file that has one, and the others as untitled;
+// a file that cannot be read ends the loop with its exception, or with
+// FileFailures::kReportAndGoOn is reported to the window. False when the window abandoned
+// the run before its last file.
+bool ShowTitles(ParseWindow& window, const std::shared_ptr<const ListedFiles>& files,
+                FileSystem& file_system, ReadThreads threads, FileFailures failures);
+
+}  // namespace htmltitles
