@@ -32,6 +32,11 @@ struct CommandLine {
   bool keep_going = false;
   // The paths of the files without a title line instead of the titles.
   bool files_without_title = false;
+  // Every subdirectory too, at any depth; with follow, through symbolic links as well.
+  bool recursive = false;
+  bool follow = false;
+  // Each directory's entries by name instead of in listing order.
+  bool sort = false;
   // The path operands' bytes, in the order given; none for the current directory.
   std::vector<std::string> operands;
   // Set when the command line is not usable; says why.

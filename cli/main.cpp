@@ -20,6 +20,7 @@
 #include "core/parse_timing.h"
 #include "core/system_platform.h"
 #include "core/title_extraction.h"
+#include "core/tree_run.h"
 
 #ifndef HTMLTITLES_VERSION
 #error "the build defines HTMLTITLES_VERSION as the project's version"
@@ -107,7 +108,14 @@ int Run(std::span<const char* const> arguments) {
         continue;
       }
       window.ReadDirectory(operand, joined);
-      const RunEnd end = RunParseCommand(window, file_system, each_run, threads, failures);
+      const RunEnd end = command_line.recursive || command_line.sort
+                             ? RunTree(window, file_system,
+                                       {.threads = threads,
+                                        .failures = failures,
+                                        .descend = command_line.recursive,
+                                        .follow_links = command_line.follow,
+                                        .sort_by_name = command_line.sort})
+                             : RunParseCommand(window, file_system, each_run, threads, failures);
       if (end == RunEnd::kAbandoned ||
           (end == RunEnd::kListingFailed && !command_line.keep_going)) {
         ended = end == RunEnd::kAbandoned;

@@ -52,6 +52,24 @@ constexpr Option kOptions[] = {
                        {"{most}", kThreads.most},
                        {"{first}", kDefaultFirstReadThreads},
                        {"{grow}", kDefaultMostReadThreads}}}},
+    {.short_name = 'r',
+     .long_name = "recursive",
+     .group = OptionGroup::kReading,
+     .flag = [](CommandLine& line) -> bool& { return line.recursive; },
+     .help = "read every subdirectory too, at any depth, whatever its name: a directory's "
+             "files in its listing order, then its subdirectories in that order, depth first; "
+             "a directory whose name holds .htm is walked, not read, and a symbolic link to a "
+             "directory is passed over"},
+    {.long_name = "follow",
+     .group = OptionGroup::kReading,
+     .flag = [](CommandLine& line) -> bool& { return line.follow; },
+     .help = "with -r, walk symbolic links to directories too; a loop is reported, not "
+             "walked; without -r, nothing"},
+    {.long_name = "sort",
+     .group = OptionGroup::kReading,
+     .flag = [](CommandLine& line) -> bool& { return line.sort; },
+     .help = "take each directory's entries in the order of their names (bytes) instead of "
+             "the listing's, so that two machines give the same output"},
     {.short_name = 'k',
      .long_name = "keep-going",
      .group = OptionGroup::kReading,

@@ -17,6 +17,26 @@ TerminalWindow::TerminalWindow(TerminalOptions options)
 void TerminalWindow::ReadDirectory(std::string directory, bool joined) {
   directory_ = std::move(directory);
   joined_ = joined;
+  below_.clear();
+}
+
+std::string TerminalWindow::CurrentDirectory() const {
+  if (below_.empty()) {
+    return directory_;
+  }
+  // below_ ends in "/", which the name of a directory leaves out.
+  std::string path = joined_ ? directory_ : std::string();
+  if (joined_ && (path.empty() || path.back() != '/')) {
+    path += '/';
+  }
+  path.append(below_, 0, below_.size() - 1);
+  return path;
+}
+
+void TerminalWindow::ReportLoop(std::string_view below) {
+  EnterDirectory(below);
+  WriteErrorLine("htmltitles-cli: '" + CurrentDirectory() +
+                 "': a symbolic link back to a directory above it, not walked");
 }
 
 void TerminalWindow::ShowFileOperand(std::string_view path, const std::optional<Text>& title) {
@@ -51,6 +71,7 @@ void TerminalWindow::Show(std::string_view name, std::string_view path,
         joined += '/';
       }
     }
+    joined += below_;
     joined += name;
     path = joined;
   }
@@ -70,7 +91,7 @@ void TerminalWindow::Show(std::string_view name, std::string_view path,
 void TerminalWindow::ShowErrorBox(std::string_view message, std::string_view reason) {
   listing_failed_ = true;
   WriteErrorLine(message);
-  std::string line = "htmltitles-cli: cannot list '" + directory_ + "'";
+  std::string line = "htmltitles-cli: cannot list '" + CurrentDirectory() + "'";
   if (!reason.empty()) {
     line += ": ";
     line += reason;

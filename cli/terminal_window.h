@@ -13,6 +13,7 @@
 #include "cli/record_output.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
+#include "core/tree_run.h"
 
 namespace htmltitles::cli {
 
@@ -24,7 +25,7 @@ struct TerminalOptions {
   bool files_without_title = false;
 };
 
-class TerminalWindow final : public ParseWindow, public TimeCaption {
+class TerminalWindow final : public TreeWindow, public TimeCaption {
  public:
   explicit TerminalWindow(TerminalOptions options);
 
@@ -35,6 +36,8 @@ class TerminalWindow final : public ParseWindow, public TimeCaption {
   void ShowFileOperand(std::string_view path, const std::optional<Text>& title);
 
   Text DirectoryText() override { return directory_; }
+  void EnterDirectory(std::string_view below) override { below_ = below; }
+  void ReportLoop(std::string_view below) override;
   void ClearTitles() override {}
   void AppendTitle(std::string_view name, std::string_view title) override;
   void NoteUntitled(std::string_view name) override;
@@ -59,8 +62,12 @@ class TerminalWindow final : public ParseWindow, public TimeCaption {
   void Show(std::string_view name, std::string_view path, std::optional<std::string_view> title);
 
   TerminalOptions options_;
+  // The path below directory_ of the directory being read, in a tree's run.
+  std::string CurrentDirectory() const;
+
   std::string directory_ = ".";
   bool joined_ = false;
+  std::string below_;
   bool file_failed_ = false;
   bool listing_failed_ = false;
   RecordOutput output_;

@@ -845,3 +845,56 @@ TEST(Cli, TitlesThatCannotBeWrittenExitWithSeventyFour) {
 
 }  // namespace
 }  // namespace htmltitles::cli
+
+namespace htmltitles::test {
+namespace {
+
+// -r through the driver: paths below the PATH as given, or below the current directory
+// without one; --sort fixes the order; the status of a failure deep in the tree.
+TEST(Cli, RecursiveRunPrintsThePathsBelowEachPath) {
+  const TempDir cwd;
+  std::filesystem::create_directories(cwd / "site/api/deep");
+  std::filesystem::create_directory(cwd / "site/guide.htm");
+  cwd.Write("site/index.html", "<title>Home</title>\n");
+  cwd.Write("site/api/index.html", "<title>API</title>\n");
+  cwd.Write("site/api/deep/x.htm", "<title>Deep</title>\n");
+  cwd.Write("site/guide.htm/intro.htm", "<title>Intro</title>\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string cwd;  // below the test's directory
+    std::string out;
+  };
+  const Case cases[] = {
+      {"the path as given",
+       {"-rHq", "--sort", "site"},
+       "",
+       "site/index.html\thome\nsite/api/index.html\tapi\nsite/api/deep/x.htm\tdeep\n"
+       "site/guide.htm/intro.htm\tintro\n"},
+      {"below the current directory",
+       {"-rHq", "--sort"},
+       "site",
+       "index.html\thome\napi/index.html\tapi\napi/deep/x.htm\tdeep\nguide.htm/intro.htm\tintro\n"},
+      {"titles alone, several paths",
+       {"-rq", "--sort", "site/api", "site/guide.htm"},
+       "",
+       "api\ndeep\nintro\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome =
+        RunCli(row.arguments, {.cwd = row.cwd.empty() ? cwd.Path() : cwd / row.cwd});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_EQ(outcome.err, "");
+  }
+  // Without -r, a directory named like a page is read and fails, as it always did; by name it
+  // comes before index.html.
+  const Outcome flat = RunCli({"-q", "--sort", "site"}, {.cwd = cwd.Path()});
+  EXPECT_EQ(flat.status, 2);
+  EXPECT_EQ(flat.out, "");
+  EXPECT_TRUE(flat.err.find("guide.htm kann nicht ge") != std::string::npos) << flat.err;
+}
+
+}  // namespace
+}  // namespace htmltitles::test

@@ -1,0 +1,189 @@
+// A run over a tree: each directory's files in its listing order, then its subdirectories,
+// depth first; directories of any name are walked and never read; symbolic links to
+// directories are passed over unless followed, and a loop is reported; the same output for
+// every thread count and, sorted, for every listing order; paths deeper than the system's
+// limit on a path's length are read.
+#include "core/tree_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/exceptions.h"
+#include "core/platform/linux_file_system.h"
+#include "support/temp_dir.h"
+
+namespace htmltitles {
+namespace {
+
+using test::TempDir;
+
+// Lines as "below+name=title", "untitled below+name", "loop below", "failure message" and
+// "cannot list below".
+class RecordingTreeWindow final : public TreeWindow {
+ public:
+  explicit RecordingTreeWindow(std::string top) : top_(std::move(top)) {}
+  Text DirectoryText() override { return top_; }
+  void ClearTitles() override {}
+  void EnterDirectory(std::string_view below) override { below_ = below; }
+  void AppendTitle(std::string_view name, std::string_view title) override {
+    lines.push_back(below_ + std::string(name) + "=" + std::string(title));
+  }
+  void NoteUntitled(std::string_view name) override {
+    lines.push_back("untitled " + below_ + std::string(name));
+  }
+  void ShowErrorBox(std::string_view, std::string_view) override {
+    lines.push_back("cannot list " + below_);
+  }
+  void ReportLoop(std::string_view below) override {
+    lines.push_back("loop " + std::string(below));
+  }
+  void ReportFileFailure(std::string_view message) override {
+    lines.push_back("failure " + std::string(message));
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  std::string top_;
+  std::string below_;
+};
+
+std::vector<std::string> Walk(const std::string& top, TreeOptions options) {
+  LinuxFileSystem file_system;
+  RecordingTreeWindow window(top);
+  const RunEnd end = RunTree(window, file_system, options);
+  EXPECT_NE(end, RunEnd::kAbandoned);
+  return window.lines;
+}
+
+void Page(const TempDir& site, const std::string& path, const std::string& title) {
+  site.Write(path, "<title>" + title + "</title>\n");
+}
+
+TEST(TreeRun, FilesFirstThenSubdirectoriesDepthFirstByName) {
+  const TempDir site;
+  for (const char* directory : {"b", "b/inner", "a.htm", "c"}) {
+    std::filesystem::create_directory(site / directory);
+  }
+  Page(site, "top.htm", "Top");
+  Page(site, "b/one.htm", "One");
+  Page(site, "b/inner/deep.html", "Deep");
+  Page(site, "a.htm/page.htm", "In a directory named like a page");
+  site.Write("c/untitled.htm", "no title\n");
+  site.Write("c/notes.txt", "<title>not a page</title>\n");
+  std::filesystem::create_directory_symlink("b", site / "link.htm");
+  std::filesystem::create_symlink("top.htm", site / "alias.htm");
+
+  struct Case {
+    const char* name;
+    bool follow;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"links to directories passed over",
+       false,
+       {"alias.htm=top", "top.htm=top", "a.htm/page.htm=in a directory named like a page",
+        "b/one.htm=one", "b/inner/deep.html=deep", "untitled c/untitled.htm"}},
+      {"links to directories followed",
+       true,
+       {"alias.htm=top", "top.htm=top", "a.htm/page.htm=in a directory named like a page",
+        "b/one.htm=one", "b/inner/deep.html=deep", "untitled c/untitled.htm",
+        "link.htm/one.htm=one", "link.htm/inner/deep.html=deep"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const unsigned threads : {1u, 8u}) {
+      SCOPED_TRACE(threads);
+      EXPECT_EQ(Walk(site.Path(), {.threads = FixedReadThreads(threads),
+                                   .follow_links = row.follow,
+                                   .sort_by_name = true}),
+                row.lines);
+    }
+  }
+}
+
+// Without sorting, each directory comes in the order it lists its entries, files first.
+TEST(TreeRun, ListingOrderWithinEachDirectory) {
+  const TempDir site;
+  std::filesystem::create_directory(site / "sub");
+  for (int i = 0; i < 100; ++i) {
+    Page(site, "p" + std::to_string(i) + ".htm", std::to_string(i));
+    Page(site, "sub/q" + std::to_string(i) + ".htm", std::to_string(i));
+  }
+  std::vector<std::string> expected;
+  for (const std::string& name : test::EnumerationOrder(site.Path())) {
+    if (name != "sub") {
+      expected.push_back(name + "=" + name.substr(1, name.size() - 5));
+    }
+  }
+  for (const std::string& name : test::EnumerationOrder(site / "sub")) {
+    expected.push_back("sub/" + name + "=" + name.substr(1, name.size() - 5));
+  }
+  for (const unsigned threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(Walk(site.Path(), {.threads = FixedReadThreads(threads)}), expected);
+  }
+}
+
+TEST(TreeRun, LoopOfSymbolicLinksIsReportedNotWalked) {
+  const TempDir site;
+  std::filesystem::create_directory(site / "a");
+  Page(site, "a/page.htm", "A");
+  std::filesystem::create_directory_symlink("..", site / "a/back");
+  EXPECT_EQ(Walk(site.Path(), {.follow_links = true, .sort_by_name = true}),
+            (std::vector<std::string>{"a/page.htm=a", "loop a/back/"}));
+}
+
+// A file that cannot be read ends the walk, or is reported while it goes on.
+TEST(TreeRun, FileThatCannotBeReadEndsTheWalkOrIsReported) {
+  const TempDir site;
+  std::filesystem::create_directory(site / "a");
+  std::filesystem::create_directory(site / "b");
+  ASSERT_EQ(mkfifo((site / "a/fifo.htm").c_str(), 0644), 0) << std::strerror(errno);
+  Page(site, "b/page.htm", "B");
+  EXPECT_THROW(Walk(site.Path(), {.sort_by_name = true}), EFOpenError);
+  const std::vector<std::string> lines =
+      Walk(site.Path(), {.failures = FileFailures::kReportAndGoOn, .sort_by_name = true});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("failure Datei " + site.Path() + "/a/fifo.htm")) << lines[0];
+  EXPECT_EQ(lines[1], "b/page.htm=b");
+}
+
+// Each directory opens relative to its parent: a page whose path is longer than the system
+// takes in one call is read.
+TEST(TreeRun, PathsLongerThanTheSystemTakesAreRead) {
+  const TempDir site;
+  const std::string name(200, 'd');
+  int dir = open(site.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  std::string below;
+  for (int level = 0; level < 30; ++level) {
+    ASSERT_EQ(mkdirat(dir, name.c_str(), 0755), 0) << std::strerror(errno);
+    const int inner = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(dir);
+    ASSERT_GE(inner, 0);
+    dir = inner;
+    below += name + "/";
+  }
+  const int page = openat(dir, "deep.htm", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(page, 0);
+  ASSERT_EQ(write(page, "<title>Deep</title>\n", 20), 20);
+  close(page);
+  close(dir);
+  ASSERT_GT(site.Path().size() + below.size(), std::size_t{PATH_MAX});
+  EXPECT_EQ(Walk(site.Path(), {}), std::vector<std::string>{below + "deep.htm=deep"});
+  std::filesystem::remove_all(site / name);
+}
+
+}  // namespace
+}  // namespace htmltitles
