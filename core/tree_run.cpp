@@ -14,9 +14,11 @@
 namespace htmltitles {
 namespace {
 
-// Below this many files a directory is read on the caller's thread: starting threads for a
-// few files costs more than it saves.
-constexpr std::size_t kFilesForThreads = 64;
+// Below this many files a directory is read on the caller's thread: over Debian's installed
+// documentation (7,500 titles in 1,900 directories) starting threads for each directory of
+// 64 files and more made the run 1.5 times as slow as one thread, and from 1,024 on it was as
+// fast. Reading ahead across directories is what would make a tree's run faster.
+constexpr std::size_t kFilesForThreads = 1024;
 
 // The directories above one, for finding a loop of symbolic links.
 struct Ancestor {
@@ -169,7 +171,10 @@ RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const TreeOptions& o
       // Every file's outcome is taken: no worker holds the directory any more.
       held = std::move(files->directory.search);
     }
-    const auto here = std::make_shared<const Ancestor>(Ancestor{identity, next.ancestors});
+    // Only links can lead back up: without following them, no ancestor is kept.
+    const auto here = options.follow_links
+                          ? std::make_shared<const Ancestor>(Ancestor{identity, next.ancestors})
+                          : nullptr;
     for (auto at = subdirectories.rbegin(); at != subdirectories.rend(); ++at) {
       pending.push_back({held, at->first, next.below + at->first + "/", here, at->second});
     }
