@@ -14,7 +14,8 @@ constexpr Option kOptions[] = {
      .group = OptionGroup::kOutput,
      .flag = [](CommandLine& line) -> bool& { return line.format.with_file_name; },
      .help = "put the file's path and a tab before each title: the PATH as given joined "
-             "with \"/\" and the name, the bare name without PATH"},
+             "with \"/\" and the path below it; without PATH, the path below the current "
+             "directory"},
     {.short_name = '0',
      .long_name = "null",
      .group = OptionGroup::kOutput,
