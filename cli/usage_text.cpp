@@ -48,23 +48,6 @@ std::string Spelling(const Option& option) {
   return spelling;
 }
 
-// The help with each "{name}" replaced by its number.
-std::string HelpWithNumbers(const Option& option) {
-  std::string help(option.help);
-  for (const HelpNumber& number : option.help_numbers) {
-    if (number.name.empty()) {
-      continue;
-    }
-    for (std::size_t at = help.find(number.name); at != std::string::npos;
-         at = help.find(number.name, at)) {
-      const std::string value = std::to_string(number.value);
-      help.replace(at, number.name.size(), value);
-      at += value.size();
-    }
-  }
-  return help;
-}
-
 // Appends the words of text as lines that begin at column indent (the first after what
 // usage holds of it already) and end by kUsageWidth; a word wider than that stands alone.
 void AppendWrapped(std::string& usage, std::string_view text, std::size_t indent) {
@@ -135,6 +118,22 @@ std::string MakeUsage() {
 }
 
 }  // namespace
+
+std::string HelpWithNumbers(const Option& option) {
+  std::string help(option.help);
+  for (const HelpNumber& number : option.help_numbers) {
+    if (number.name.empty()) {
+      continue;
+    }
+    for (std::size_t at = help.find(number.name); at != std::string::npos;
+         at = help.find(number.name, at)) {
+      const std::string value = std::to_string(number.value);
+      help.replace(at, number.name.size(), value);
+      at += value.size();
+    }
+  }
+  return help;
+}
 
 const std::string kUsage = MakeUsage();
 

@@ -7,9 +7,14 @@
 
 namespace htmltitles::cli {
 
+struct Option;
+
 // Lines of the usage are at most this wide.
 inline constexpr std::size_t kUsageWidth = 80;
 
 extern const std::string kUsage;
+
+// The option's help with each "{name}" replaced by its number.
+std::string HelpWithNumbers(const Option& option);
 
 }  // namespace htmltitles::cli

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts where desktops look for it: both programs, the menu entry and
 # the icon in every size of the hicolor theme, the entry naming the window class that the
-# program's windows carry; the AppStream metadata naming the entry, the manual pages and the
-# documents. Needs desktop-file-utils and appstream.
+# program's windows carry; the AppStream metadata naming the entry, the manual pages, the
+# driver's completions where bash, zsh and fish look for them, and the documents. Needs
+# desktop-file-utils and appstream.
 #
 # Usage: install_test.sh CMAKE BUILD_DIRECTORY
 set -euo pipefail
@@ -68,5 +69,15 @@ done
 for page in htmltitles.1 htmltitles-cli.1; do
   gzip -dc "$prefix/share/man/man1/$page.gz" | cmp -s - "$build/man/$page" ||
     fail "share/man/man1/$page.gz is not the built page"
+done
+# The installed completions are the built ones.
+declare -A completions=(
+  [share/bash-completion/completions/htmltitles-cli]=htmltitles-cli.bash
+  [share/zsh/vendor-completions/_htmltitles-cli]=_htmltitles-cli
+  [share/fish/vendor_completions.d/htmltitles-cli.fish]=htmltitles-cli.fish
+)
+for file in "${!completions[@]}"; do
+  [ -s "$prefix/$file" ] || fail "$file is not installed"
+  cmp -s "$prefix/$file" "$build/cli/${completions[$file]}" || fail "$file is not the built script"
 done
 echo "PASS"

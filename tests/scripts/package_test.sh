@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package that `cpack -G DEB` makes: unpacked into a throw-away root, it holds both
-# programs, the menu entry, the AppStream metadata, the icons, the manual pages and the
-# documents, and it depends on the libraries the programs link.
+# programs, the menu entry, the AppStream metadata, the icons, the manual pages, the driver's
+# shell completions and the documents, and it depends on the libraries the programs link.
 #
 # Usage: package_test.sh CPACK BUILD_DIRECTORY
 set -euo pipefail
@@ -34,6 +34,8 @@ done
 for file in share/applications/htmltitles.desktop share/metainfo/htmltitles.metainfo.xml \
   share/icons/hicolor/scalable/apps/htmltitles.svg share/icons/hicolor/48x48/apps/htmltitles.png \
   share/man/man1/htmltitles.1.gz share/man/man1/htmltitles-cli.1.gz \
+  share/bash-completion/completions/htmltitles-cli share/zsh/vendor-completions/_htmltitles-cli \
+  share/fish/vendor_completions.d/htmltitles-cli.fish \
   share/doc/htmltitles/LICENSE share/doc/htmltitles/copyright share/doc/htmltitles/README.md; do
   [ -s "$usr/$file" ] || fail "usr/$file is not in the package"
 done
