@@ -68,4 +68,18 @@ struct ListedFiles {
                               FileSystem& file_system) const;
 };
 
+// Closes the listed directory on the way out, on the caller's thread, even where workers that
+// end on their own still hold the names: a worker's copy of the descriptor table would
+// close only its own copy.
+class LetGoOfDirectory {
+ public:
+  explicit LetGoOfDirectory(ListedFiles& files) : files_(files) {}
+  ~LetGoOfDirectory() { files_.directory.search.reset(); }
+  LetGoOfDirectory(const LetGoOfDirectory&) = delete;
+  LetGoOfDirectory& operator=(const LetGoOfDirectory&) = delete;
+
+ private:
+  ListedFiles& files_;
+};
+
 }  // namespace htmltitles

@@ -9,21 +9,6 @@
 #include "show_titles.h"
 
 namespace htmltitles {
-namespace {
-
-// Closes the listed directory on the way out, on the caller's thread.
-class LetGoOfDirectory {
- public:
-  explicit LetGoOfDirectory(ListedFiles& files) : files_(files) {}
-  ~LetGoOfDirectory() { files_.directory.search.reset(); }
-  LetGoOfDirectory(const LetGoOfDirectory&) = delete;
-  LetGoOfDirectory& operator=(const LetGoOfDirectory&) = delete;
-
- private:
-  ListedFiles& files_;
-};
-
-}  // namespace
 
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                        ReadThreads threads, FileFailures failures) {

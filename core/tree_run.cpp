@@ -104,19 +104,6 @@ bool ListDirectory(DirectorySearch& search, const TreeOptions& options, ListedFi
   return true;
 }
 
-// Closes the directory being read on the way out, on the caller's thread, even where
-// workers that end on their own still hold the names.
-class LetGoOfDirectory {
- public:
-  explicit LetGoOfDirectory(ListedFiles& files) : files_(files) {}
-  ~LetGoOfDirectory() { files_.directory.search.reset(); }
-  LetGoOfDirectory(const LetGoOfDirectory&) = delete;
-  LetGoOfDirectory& operator=(const LetGoOfDirectory&) = delete;
-
- private:
-  ListedFiles& files_;
-};
-
 }  // namespace
 
 RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const TreeOptions& options) {

@@ -213,6 +213,19 @@ TEST(Cli, JsonKeepsTheBytesOfWhatIsNotUtf8) {
 }
 
 // Each path is a run of its own, in the order given; one time line ends them all.
+// Each row's arguments, run in cwd, end normally with exactly the row's output, then the
+// time line.
+template <typename Rows>
+void ExpectEachPrints(const Rows& rows, const std::string& cwd) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+  }
+}
+
 TEST(Cli, EachPathIsReadInTurnUnderOneTimeLine) {
   const TempDir cwd;
   std::filesystem::create_directory(cwd / "one");
@@ -256,13 +269,7 @@ TEST(Cli, FileGivenByItsPathIsReadAsOneEntry) {
       {{"-H", "untitled.htm"}, ""},
       {{"--json", "untitled.htm"}, ""},
   };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(testing::PrintToString(row.arguments));
-    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd.Path()});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, row.out);
-    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
-  }
+  ExpectEachPrints(cases, cwd.Path());
 }
 
 // The path is the directory as typed, "/" unless it ends in one, and the name; without a
@@ -290,13 +297,7 @@ TEST(Cli, PathIsTheDirectoryAsGivenJoinedWithTheName) {
        "{\"name\": \"a.htm\", \"path\": \"d\xEF\xBF\xBD/a.htm\", \"path_bytes\": "
        "\"64e92f612e68746d\", \"title\": \"a\"}\n"},
   };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(testing::PrintToString(row.arguments));
-    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd.Path()});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, row.out);
-    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
-  }
+  ExpectEachPrints(cases, cwd.Path());
 }
 
 TEST(Cli, FileGivenByItsPathThatCannotBeReadEndsTheRunWithTwo) {
@@ -398,13 +399,7 @@ TEST(Cli, FilesWithoutTitleGivesTheirPathsInsteadOfTitles) {
       {{"--files-without-title", "--json", "untitled.txt"},
        "{\"name\": \"untitled.txt\", \"path\": \"untitled.txt\", \"title\": null}\n"},
   };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(testing::PrintToString(row.arguments));
-    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd.Path()});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, row.out);
-    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
-  }
+  ExpectEachPrints(cases, cwd.Path());
 }
 
 TEST(Cli, QuietLeavesOutTheTimeLineOnly) {

@@ -54,6 +54,13 @@ bool NamesNothing(const Text& path) {
   return path.find('\0') != Text::npos;
 }
 
+// A name holds no NUL and no "/" when it comes from the enumeration; any other names
+// something that was not listed in the directory.
+bool NamesAnEntry(std::string_view name) {
+  return !name.empty() && name.find('\0') == std::string_view::npos &&
+         name.find('/') == std::string_view::npos;
+}
+
 // The error for what is not a regular file, or 0 for a regular file.
 int ErrorForType(const struct stat& info) {
   return S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : kNotARegularFile;
@@ -168,10 +175,7 @@ class LinuxDirectorySearch final : public DirectorySearch {
 
   std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
                                         int& error) const override {
-    // A name holds no NUL and no "/" when it comes from the enumeration; any other names
-    // something that was not listed here.
-    if (name.empty() || name.find('\0') != std::string_view::npos ||
-        name.find('/') != std::string_view::npos) {
+    if (!NamesAnEntry(name)) {
       error = EINVAL;
       return nullptr;
     }
@@ -193,8 +197,7 @@ class LinuxDirectorySearch final : public DirectorySearch {
 
   std::unique_ptr<DirectorySearch> OpenSubdirectory(std::string_view name, bool follow_links,
                                                     int& error) const override {
-    if (name.empty() || name.find('\0') != std::string_view::npos ||
-        name.find('/') != std::string_view::npos) {
+    if (!NamesAnEntry(name)) {
       error = EINVAL;
       return nullptr;
     }
