@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,106 @@ TEST(TreeRun, PathsLongerThanTheSystemTakesAreRead) {
   ASSERT_GT(site.Path().size() + below.size(), std::size_t{PATH_MAX});
   EXPECT_EQ(Walk(site.Path(), {}), std::vector<std::string>{below + "deep.htm=deep"});
   std::filesystem::remove_all(site / name);
+}
+
+// A tree far deeper than a walk that recursed on the stack could take.
+TEST(TreeRun, TenThousandLevelsDeep) {
+  const TempDir site;
+  int dir = open(site.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  std::string below;
+  for (int level = 0; level < 10'000; ++level) {
+    ASSERT_EQ(mkdirat(dir, "d", 0755), 0) << std::strerror(errno);
+    const int inner = openat(dir, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(dir);
+    ASSERT_GE(inner, 0);
+    dir = inner;
+    below += "d/";
+  }
+  const int page = openat(dir, "deep.htm", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(page, 0);
+  ASSERT_EQ(write(page, "<title>Deep</title>\n", 20), 20);
+  close(page);
+  close(dir);
+  for (const unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(Walk(site.Path(), {.threads = FixedReadThreads(threads)}),
+              std::vector<std::string>{below + "deep.htm=deep"});
+  }
+}
+
+// The real file system, with each subdirectory named "gone" replaced by a file between the
+// listing of its parent and its own opening, as while the run goes on.
+class VanishingFileSystem final : public FileSystem {
+ public:
+  const PathSyntax& Syntax() const override { return real_.Syntax(); }
+  std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
+                                              int& error) override {
+    std::unique_ptr<DirectorySearch> search =
+        real_.OpenSearch(directory, need_directory_bit, error);
+    return search ? std::make_unique<Search>(std::move(search), directory) : nullptr;
+  }
+  std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override {
+    return real_.OpenFile(path, error);
+  }
+  Text FullPathName(const Text& path) override { return real_.FullPathName(path); }
+  Text ErrorMessage(int error) override { return real_.ErrorMessage(error); }
+
+ private:
+  class Search final : public DirectorySearch {
+   public:
+    Search(std::unique_ptr<DirectorySearch> inner, std::string path)
+        : inner_(std::move(inner)), path_(std::move(path)) {}
+    Step Next(DirectoryEntry& entry, int& error) override { return inner_->Next(entry, error); }
+    std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
+                                          int& error) const override {
+      return inner_->OpenEntry(name, listed_regular, error);
+    }
+    std::unique_ptr<DirectorySearch> OpenSubdirectory(std::string_view name, bool follow_links,
+                                                      int& error) const override {
+      const std::string path = path_ + std::string(name) + "/";
+      if (name == "gone") {
+        std::filesystem::remove_all(path);
+        std::ofstream(path_ + "gone") << "now a file";
+      }
+      std::unique_ptr<DirectorySearch> search = inner_->OpenSubdirectory(name, follow_links, error);
+      return search ? std::make_unique<Search>(std::move(search), path) : nullptr;
+    }
+    bool LeadsToDirectory(std::string_view name) const override {
+      return inner_->LeadsToDirectory(name);
+    }
+
+   private:
+    std::unique_ptr<DirectorySearch> inner_;
+    std::string path_;
+  };
+
+  LinuxFileSystem real_;
+};
+
+// A directory that is no longer one when the walk comes to it ends the run, or is reported
+// while the walk goes on with the rest of the tree.
+TEST(TreeRun, DirectoryReplacedByAFileWhileTheRunGoesOn) {
+  for (const FileFailures failures : {FileFailures::kEndTheRun, FileFailures::kReportAndGoOn}) {
+    const bool go_on = failures == FileFailures::kReportAndGoOn;
+    SCOPED_TRACE(go_on ? "going on" : "ending");
+    const TempDir site;
+    for (const char* directory : {"a", "a/gone", "b"}) {
+      std::filesystem::create_directory(site / directory);
+    }
+    Page(site, "a/page.htm", "A");
+    Page(site, "a/gone/lost.htm", "Lost");
+    Page(site, "b/page.htm", "B");
+    VanishingFileSystem file_system;
+    RecordingTreeWindow window(site.Path() + "/");
+    const RunEnd end = RunTree(window, file_system, {.failures = failures, .sort_by_name = true});
+    EXPECT_EQ(end, RunEnd::kListingFailed);
+    std::vector<std::string> expected = {"a/page.htm=a", "cannot list a/gone/"};
+    if (go_on) {
+      expected.push_back("b/page.htm=b");
+    }
+    EXPECT_EQ(window.lines, expected);
+  }
 }
 
 }  // namespace
