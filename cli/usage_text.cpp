@@ -16,7 +16,7 @@ constexpr std::string_view kOpening =
     "directory. The time the whole run took goes to standard error.\n";
 
 constexpr std::string_view kEnd =
-    "Exit status: 0 done, 1 the directory cannot be listed, 2 a file cannot be read,\n"
+    "Exit status: 0 done, 1 a directory cannot be listed, 2 a file cannot be read,\n"
     "64 wrong usage, 74 the titles cannot be written, 130 interrupted (SIGINT),\n"
     "143 terminated (SIGTERM).\n";
 
