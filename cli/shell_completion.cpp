@@ -139,20 +139,21 @@ std::string ZshScript(std::span<const Option> options) {
   script += kMadeFromTheTable;
   script += "_arguments -s -S \\\n";
   for (const Option& option : options) {
-    std::string spec = "[" + Escaped(CompletionDescription(option), "\\]") + "]";
+    // What zsh shows of the option, and the value it takes, after its spellings.
+    std::string described = "[" + Escaped(CompletionDescription(option), "\\]") + "]";
     if (option.TakesNumber()) {
-      spec += ":" + Escaped(option.value_name, "\\:") + ": ";
+      described += ":" + Escaped(option.value_name, "\\:") + ": ";
     }
     script += "  ";
     if (option.EndsOptions()) {
-      script += SingleQuoted("--" + spec);
+      script += SingleQuoted("--" + described);
     } else if (option.short_name == '\0') {
-      script += SingleQuoted(LongSpelling(option) + (option.TakesNumber() ? "=" : "") + spec);
+      script += SingleQuoted(LongSpelling(option) + (option.TakesNumber() ? "=" : "") + described);
     } else {
       const std::string short_spelling = ShortSpelling(option) + (option.TakesNumber() ? "+" : "");
       const std::string long_spelling = LongSpelling(option) + (option.TakesNumber() ? "=" : "");
       script += SingleQuoted("(" + Joined(Spellings(option), " ") + ")") + "{" + short_spelling +
-                "," + long_spelling + "}" + SingleQuoted(spec);
+                "," + long_spelling + "}" + SingleQuoted(described);
     }
     script += " \\\n";
   }

@@ -61,8 +61,14 @@ void TerminalWindow::NoteUntitled(std::string_view name) {
 
 void TerminalWindow::Show(std::string_view name, std::string_view path,
                           std::optional<std::string_view> title) {
-  // A listed file's path is made here: the directory as given, "/" unless it ends in one
-  // (the root's empty text gives "/"), and the name.
+  const OutputFormat& format = options_.format;
+  const std::string_view end = format.null_terminated ? std::string_view("\0", 1) : "\n";
+  if (!format.json && title && !format.with_file_name) {
+    output_.Add({*title, end});
+    return;
+  }
+  // A listed file's path is made only where it is shown: the directory as given, "/" unless
+  // it ends in one (the root's empty text gives "/"), the path below it and the name.
   std::string joined;
   if (path.empty()) {
     if (joined_) {
@@ -75,16 +81,12 @@ void TerminalWindow::Show(std::string_view name, std::string_view path,
     joined += name;
     path = joined;
   }
-  const OutputFormat& format = options_.format;
-  const std::string_view end = format.null_terminated ? std::string_view("\0", 1) : "\n";
   if (format.json) {
     output_.Add({JsonTitleLine(name, path, title), end});
   } else if (!title) {
     output_.Add({path, end});
-  } else if (format.with_file_name) {
-    output_.Add({path, "\t", *title, end});
   } else {
-    output_.Add({*title, end});
+    output_.Add({path, "\t", *title, end});
   }
 }
 

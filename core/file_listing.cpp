@@ -89,6 +89,12 @@ bool MatchesFileMask(std::string_view name, std::string_view mask, bool case_sen
                              compared);
 }
 
+FileMaskMatcher::FileMaskMatcher(std::string_view mask) : upper_mask_(UpperAscii(mask)) {}
+
+bool FileMaskMatcher::Matches(std::string_view name) {
+  return MatchesPreparedMask(name, upper_mask_, false, compared_);
+}
+
 bool MatchWildcard(std::string_view mask, std::string_view name, std::int64_t start) {
   if (mask.empty()) {
     throw EJclError("Search string cannot be blank");
@@ -150,12 +156,11 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
   }
   TStringList masks;
   SplitMaskList(mask_text, ';', masks);
-  std::vector<Text> upper_masks;
-  upper_masks.reserve(masks.Count());
+  std::vector<FileMaskMatcher> matchers;
+  matchers.reserve(masks.Count());
   for (const Text& mask : masks) {
-    upper_masks.push_back(UpperAscii(mask));
+    matchers.emplace_back(mask);
   }
-  Text compared;
 
   int& error = listed.error;
   error = 0;
@@ -171,8 +176,8 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
     const std::uint32_t attributes = entry.attributes & kAttrAll;
     const bool attributes_requested = (attributes & attribute_mask) == attributes;
     if (entry.name != "." && entry.name != ".." && attributes_requested) {
-      for (const Text& mask : upper_masks) {
-        if (MatchesPreparedMask(entry.name, mask, false, compared)) {
+      for (FileMaskMatcher& matcher : matchers) {
+        if (matcher.Matches(entry.name)) {
           list.Add(entry.name);
           listed.regular_files.push_back(entry.regular_file);
           break;

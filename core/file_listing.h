@@ -30,6 +30,18 @@ void SplitMaskList(std::string_view text, char separator, TStringList& masks);
 // is compared as if it ended in one.
 bool MatchesFileMask(std::string_view name, std::string_view mask, bool case_sensitive);
 
+// MatchesFileMask in any letter case against one mask, prepared once for a whole listing so
+// that testing a name allocates nothing.
+class FileMaskMatcher {
+ public:
+  explicit FileMaskMatcher(std::string_view mask);
+  bool Matches(std::string_view name);
+
+ private:
+  Text upper_mask_;
+  Text compared_;
+};
+
 // Whether name, from the 1-based position start on, matches mask ("*" any run of bytes,
 // "?" one byte). Throws EJclError for an empty mask or a start outside the name.
 bool MatchWildcard(std::string_view mask, std::string_view name, std::int64_t start);

@@ -21,13 +21,6 @@ constexpr auto kWaitForRoom = std::chrono::microseconds(100);
 // waking a sleeping thread costs more than reading a small file.
 constexpr int kLooksBeforeSleeping = 256;
 
-// An outcome without what a worker could not hold.
-FileOutcome LeftToCaller(FileOutcome::Kind why) {
-  FileOutcome outcome;
-  outcome.kind = why;
-  return outcome;
-}
-
 // Workers for a count of reading threads: one thread is the caller's own.
 unsigned WorkersFor(unsigned threads) {
   return threads > 1 ? threads : 0;
@@ -147,9 +140,7 @@ FileOutcome TitleReadAhead::Shared::ReadAhead(std::size_t worker, std::size_t in
 }
 
 bool TitleReadAhead::Shared::Hold(std::size_t index, FileOutcome& outcome, std::size_t reserved) {
-  if (outcome.kind == FileOutcome::Kind::kOutOfMemory) {
-    outcome = LeftToCaller(FileOutcome::Kind::kOutOfMemory);
-  }
+  // An outcome of memory that ran out holds nothing: the caller reads that file itself.
   const std::size_t bytes = outcome.HeldBytes();
   // A title of a few kilobytes is bounded by the ring's slots; counting each would make
   // every worker change one counter for every file.
@@ -346,8 +337,7 @@ bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
     shared.bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
   }
   release_slot();
-  return outcome.kind != FileOutcome::Kind::kOutOfMemory &&
-         outcome.kind != FileOutcome::Kind::kTitleTooLong;
+  return outcome.kind != FileOutcome::Kind::kOutOfMemory;
 }
 
 }  // namespace htmltitles

@@ -43,7 +43,9 @@ std::optional<Text> TitleSource::Next() {
 
 FileOutcome TitleSource::ReadHere(std::size_t index) {
   constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
-  const auto start = std::chrono::steady_clock::now();
+  // Timed only where workers may be added for slow files.
+  const auto start =
+      ahead_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   FileOutcome outcome = files_->Read(index, kWhole);
   if (outcome.kind == FileOutcome::Kind::kOutOfMemory && ahead_) {
     // What is held ahead may be what ran out: let go of all of it, and read the file anew and

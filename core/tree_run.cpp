@@ -67,6 +67,7 @@ void SortByName(ListedFiles& files) {
 // False with error set when an enumeration step fails, or the first finds nothing.
 bool ListDirectory(DirectorySearch& search, const TreeOptions& options, ListedFiles& files,
                    std::vector<Subdirectory>& subdirectories, int& error) {
+  FileMaskMatcher html(kHtmlFileMask);
   DirectoryEntry entry;
   DirectorySearch::Step step = search.Next(entry, error);
   if (step != DirectorySearch::Step::kEntry) {
@@ -76,7 +77,6 @@ bool ListDirectory(DirectorySearch& search, const TreeOptions& options, ListedFi
     if (entry.name == "." || entry.name == "..") {
       continue;
     }
-    const bool html = MatchesFileMask(entry.name, kHtmlFileMask, false);
     if (options.descend) {
       if ((entry.attributes & kAttrDirectory) != 0) {
         subdirectories.emplace_back(Text(entry.name), false);
@@ -89,7 +89,7 @@ bool ListDirectory(DirectorySearch& search, const TreeOptions& options, ListedFi
         continue;
       }
     }
-    if (html) {
+    if (html.Matches(entry.name)) {
       files.names.Add(entry.name);
       files.directory.regular_files.push_back(entry.regular_file);
     }

@@ -175,8 +175,8 @@ class CompletionTest : public ::testing::Test {
     static constexpr char kComplete[] = R"bash(
       source "$1" || exit
       shift
-      spec=$(complete -p htmltitles-cli) || exit
-      function=${spec#*-F }
+      registered=$(complete -p htmltitles-cli) || exit
+      function=${registered#*-F }
       function=${function%% *}
       COMP_WORDS=(htmltitles-cli "$@")
       COMP_CWORD=$#
