@@ -1,6 +1,7 @@
 #include "shell_completion.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "cli/usage_text.h"
@@ -39,9 +40,19 @@ std::string SingleQuoted(std::string_view text) {
   return quoted + "'";
 }
 
+// The pieces one after another. Appending, rather than adding a literal to a string, keeps
+// GCC 12's overlap warning quiet at -O2.
+std::string Concatenated(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) {
+    text += piece;
+  }
+  return text;
+}
+
 // Text as one word in single quotes for fish, which takes \' and \\ inside them.
 std::string FishQuoted(std::string_view text) {
-  return "'" + Escaped(text, "\\'") + "'";
+  return Concatenated({"'", Escaped(text, "\\'"), "'"});
 }
 
 std::string ShortSpelling(const Option& option) {
@@ -140,9 +151,9 @@ std::string ZshScript(std::span<const Option> options) {
   script += "_arguments -s -S \\\n";
   for (const Option& option : options) {
     // What zsh shows of the option, and the value it takes, after its spellings.
-    std::string described = "[" + Escaped(CompletionDescription(option), "\\]") + "]";
+    std::string described = Concatenated({"[", Escaped(CompletionDescription(option), "\\]"), "]"});
     if (option.TakesNumber()) {
-      described += ":" + Escaped(option.value_name, "\\:") + ": ";
+      described += Concatenated({":", Escaped(option.value_name, "\\:"), ": "});
     }
     script += "  ";
     if (option.EndsOptions()) {
@@ -152,8 +163,9 @@ std::string ZshScript(std::span<const Option> options) {
     } else {
       const std::string short_spelling = ShortSpelling(option) + (option.TakesNumber() ? "+" : "");
       const std::string long_spelling = LongSpelling(option) + (option.TakesNumber() ? "=" : "");
-      script += SingleQuoted("(" + Joined(Spellings(option), " ") + ")") + "{" + short_spelling +
-                "," + long_spelling + "}" + SingleQuoted(described);
+      script += SingleQuoted(Concatenated({"(", Joined(Spellings(option), " "), ")"}));
+      script += Concatenated({"{", short_spelling, ",", long_spelling, "}"});
+      script += SingleQuoted(described);
     }
     script += " \\\n";
   }
