@@ -45,8 +45,9 @@ struct TitleReadAhead::Shared {
   };
 
   Shared(std::shared_ptr<const ListedFiles> listed, std::size_t ring_size, std::size_t workers,
-         bool stop_at_failure)
+         bool stop_at_failure, ThreadBlockCount blocks)
       : files(std::move(listed)),
+        blocks_read(blocks),
         stops_at_failure(stop_at_failure),
         size(ring_size),
         slots(std::make_unique<Slot[]>(ring_size)),
@@ -64,13 +65,15 @@ struct TitleReadAhead::Shared {
   Room WaitForRoom(std::size_t index, std::size_t bytes);
   // Reads file index, a title line longer than a worker reads alone only as far as there is
   // room among what is held ahead, which it counts in reserved; counts a slow read.
-  FileOutcome ReadAhead(std::size_t worker, std::size_t index, std::size_t& reserved);
+  FileOutcome ReadAhead(std::size_t worker, std::size_t index, std::size_t& reserved,
+                        SlowReads& slow_reads);
   // Makes room for the outcome among what is held ahead, reserved of it already counted,
   // waiting for the caller to take what is there where that is too much; what memory ran
   // out for is left to the caller. False once the caller has stopped the workers.
   bool Hold(std::size_t index, FileOutcome& outcome, std::size_t reserved);
 
   const std::shared_ptr<const ListedFiles> files;
+  const ThreadBlockCount blocks_read;
   const bool stops_at_failure;
   // A ring of outcomes: slot i % size for file i, for the files from taken on. Workers claim
   // files in order and may run at most size files ahead of the caller.
@@ -107,7 +110,7 @@ TitleReadAhead::Shared::Room TitleReadAhead::Shared::WaitForRoom(std::size_t ind
 }
 
 FileOutcome TitleReadAhead::Shared::ReadAhead(std::size_t worker, std::size_t index,
-                                              std::size_t& reserved) {
+                                              std::size_t& reserved, SlowReads& slow_reads) {
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
   std::unique_ptr<OpenedFile> file;
@@ -116,7 +119,7 @@ FileOutcome TitleReadAhead::Shared::ReadAhead(std::size_t worker, std::size_t in
   }
   outcome = ListedFiles::Scan(std::move(file), kMostTitleLineAhead);
   // Only reading counts: a worker that waits for room below is no sign of a slow disk.
-  if (std::chrono::steady_clock::now() - start > kSlowFile) {
+  if (slow_reads.FromDevice(std::chrono::steady_clock::now() - start)) {
     slow_files.fetch_add(1, std::memory_order_relaxed);
   }
   while (outcome.kind == FileOutcome::Kind::kTitleTooLong) {
@@ -179,6 +182,7 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
     return;
   }
   const std::size_t count = files->Count();
+  SlowReads slow_reads(blocks_read);
   for (;;) {
     const std::size_t index = claimed.fetch_add(1, std::memory_order_relaxed);
     if (index >= count) {
@@ -192,7 +196,7 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
       return;
     }
     std::size_t reserved = 0;
-    FileOutcome outcome = ReadAhead(worker, index, reserved);
+    FileOutcome outcome = ReadAhead(worker, index, reserved, slow_reads);
     if (stopping.load()) {
       return;
     }
@@ -212,14 +216,16 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
 }
 
 TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads,
-                               bool stop_at_failure)
+                               bool stop_at_failure, ThreadBlockCount blocks_read)
     : shared_(std::make_shared<Shared>(
           files,
           std::max<std::size_t>(
               {WorkersFor(threads.first) * kFilesPerWorker, WorkersFor(threads.most), 1}),
-          std::max(WorkersFor(threads.first), WorkersFor(threads.most)), stop_at_failure)),
+          std::max(WorkersFor(threads.first), WorkersFor(threads.most)), stop_at_failure,
+          blocks_read)),
       most_workers_(static_cast<unsigned>(std::min<std::size_t>(
-          std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))) {
+          std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))),
+      callers_reads_(blocks_read) {
   // Under a limit on the address space, threads take from what the caller may need for a
   // long title: no more than a quarter of what is left at the start goes to them.
   if (const std::optional<std::uint64_t> left = AddressSpaceLeft()) {
@@ -284,8 +290,23 @@ void TitleReadAhead::StopAndWait() {
   most_workers_ = 0;
 }
 
+bool TitleReadAhead::SlowReads::FromDevice(std::chrono::steady_clock::duration took) {
+  if (took <= kSlowFile) {
+    return false;
+  }
+  if (blocks_read_ == nullptr) {
+    return true;
+  }
+  // A thread that waited for a processor, as where more threads run than processors, read
+  // nothing from a device meanwhile.
+  const std::uint64_t now = blocks_read_();
+  const bool more = now > seen_;
+  seen_ = now;
+  return more;
+}
+
 void TitleReadAhead::CountCallersRead(std::chrono::steady_clock::duration took) {
-  if (took > kSlowFile) {
+  if (callers_reads_.FromDevice(took)) {
     shared_->slow_files.fetch_add(1, std::memory_order_relaxed);
   }
 }

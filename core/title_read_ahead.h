@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,7 +25,8 @@ class TitleReadAhead {
   // Files in flight per worker at the start: enough that a worker rarely waits for the
   // caller, few enough that memory stays small.
   static constexpr std::size_t kFilesPerWorker = 16;
-  // A file that takes longer than this to read came from the disk, not from memory.
+  // A file that takes longer than this to read may have come from the disk, not from
+  // memory: it did where the thread's count of blocks read from devices grew meanwhile.
   static constexpr auto kSlowFile = std::chrono::microseconds(200);
   // The most of one title line a worker reads without counting it among what is held ahead,
   // and the most bytes held ahead of the caller: far above any real title, far below what a
@@ -35,8 +37,10 @@ class TitleReadAhead {
   // Starts threads.first workers over the files (none for one thread: the caller reads),
   // and more up to threads.most while the files come slowly.
   // With stop_at_failure, no worker starts a file after the first one that cannot be read.
+  // blocks_read, where the file system has one, tells a slow read from the disk from one
+  // that waited for a processor.
   TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads,
-                 bool stop_at_failure = true);
+                 bool stop_at_failure = true, ThreadBlockCount blocks_read = nullptr);
   // Stops the workers. Once every outcome was taken they have ended and are joined;
   // otherwise each ends on its own after the file it reads, the run's outcome not waiting
   // for files after it. Either way no worker uses the listed directory afterwards, so that
@@ -70,9 +74,22 @@ class TitleReadAhead {
   // False when no thread could be started.
   bool StartWorker();
 
+  // Tells whether a slow read came from a device, on one thread.
+  class SlowReads {
+   public:
+    explicit SlowReads(ThreadBlockCount blocks_read)
+        : blocks_read_(blocks_read), seen_(blocks_read != nullptr ? blocks_read() : 0) {}
+    bool FromDevice(std::chrono::steady_clock::duration took);
+
+   private:
+    ThreadBlockCount blocks_read_;
+    std::uint64_t seen_;
+  };
+
   const std::shared_ptr<Shared> shared_;
   unsigned most_workers_;
   std::size_t outcomes_taken_ = 0;
+  SlowReads callers_reads_;
   // Only the caller's thread changes it.
   std::vector<std::thread> workers_;
 };

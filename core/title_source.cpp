@@ -14,7 +14,8 @@ TitleSource::TitleSource(std::shared_ptr<const ListedFiles> files, FileSystem& f
     : files_(std::move(files)), file_system_(file_system), stop_at_failure_(stop_at_failure) {
   if (std::max(threads.first, threads.most) > 1 && files_->Count() > 1) {
     try {
-      ahead_ = std::make_unique<TitleReadAhead>(files_, threads, stop_at_failure);
+      ahead_ = std::make_unique<TitleReadAhead>(files_, threads, stop_at_failure,
+                                                file_system_.BlocksReadCounter());
     } catch (const std::bad_alloc&) {
       // Reading ahead only makes the run faster; the caller reads every file instead.
     }

@@ -467,33 +467,55 @@ std::shared_ptr<ListedFiles> ListedFake(FakeFileSystem& files) {
   return listed;
 }
 
-// Files that come slowly, as from a disk, bring more workers, up to the most allowed; the
-// outcome stays that of reading in order.
-TEST(ReadAhead, SlowFilesBringMoreWorkers) {
-  for (const ReadThreads threads : {ReadThreads{2, 6}, ReadThreads{1, 6}}) {
-    SCOPED_TRACE(threads.first);
-    FakeFileSystem files;
-    Fill(files, {"many pages", 120, {}, 60, {}});
-    files.open_delay = 2 * TitleReadAhead::kSlowFile;
-    TitleSource source(ListedFake(files), files, threads);
-    std::vector<std::string> titles;
-    std::string error;
-    try {
-      for (std::size_t i = 0; i < 120; ++i) {
-        if (const std::optional<Text> title = source.Next()) {
-          titles.push_back(*title);
+// Files that come slowly from a disk bring more workers, up to the most allowed; files that
+// come slowly only because the thread waited for a processor bring none. The outcome stays
+// that of reading in order.
+TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
+  struct Case {
+    const char* name;
+    bool counts_device_blocks;
+    bool delay_reads_device;
+    bool grows;
+  };
+  const Case cases[] = {
+      {"no count of device reads: the time alone", false, true, true},
+      {"read from the device", true, true, true},
+      {"waited for a processor", true, false, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const ReadThreads threads : {ReadThreads{2, 6}, ReadThreads{1, 6}}) {
+      SCOPED_TRACE(threads.first);
+      FakeFileSystem files;
+      Fill(files, {"many pages", 120, {}, 60, {}});
+      files.open_delay = 2 * TitleReadAhead::kSlowFile;
+      files.counts_device_blocks = row.counts_device_blocks;
+      files.delay_reads_device = row.delay_reads_device;
+      TitleSource source(ListedFake(files), files, threads);
+      std::vector<std::string> titles;
+      std::string error;
+      try {
+        for (std::size_t i = 0; i < 120; ++i) {
+          if (const std::optional<Text> title = source.Next()) {
+            titles.push_back(*title);
+          }
         }
+      } catch (const Exception& failure) {
+        error = failure.Message();
       }
-    } catch (const Exception& failure) {
-      error = failure.Message();
+      const std::size_t first_workers = threads.first > 1 ? threads.first : 0;
+      if (row.grows) {
+        EXPECT_GT(source.Workers(), threads.first);
+        EXPECT_LE(source.Workers(), 6u);
+      } else {
+        EXPECT_EQ(source.Workers(), first_workers);
+      }
+      FakeFileSystem sequential_files;
+      Fill(sequential_files, {"many pages", 120, {}, 60, {}});
+      const Shown sequential = RunWith("/d", sequential_files, 1);
+      EXPECT_EQ(titles, sequential.titles);
+      EXPECT_EQ("EReadError: " + error, sequential.exception);
     }
-    EXPECT_GT(source.Workers(), threads.first);
-    EXPECT_LE(source.Workers(), 6u);
-    FakeFileSystem sequential_files;
-    Fill(sequential_files, {"many pages", 120, {}, 60, {}});
-    const Shown sequential = RunWith("/d", sequential_files, 1);
-    EXPECT_EQ(titles, sequential.titles);
-    EXPECT_EQ("EReadError: " + error, sequential.exception);
   }
 }
 

@@ -99,9 +99,17 @@ class DirectorySearch {
   virtual void StartReaderThread() const {}
 };
 
+// The calling thread's count of blocks read from storage devices so far; a count that grows
+// over a read says the read came from a device rather than from memory.
+using ThreadBlockCount = std::uint64_t (*)();
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // Where the system keeps it, the thread's count of blocks read from devices; null where it
+  // does not.
+  virtual ThreadBlockCount BlocksReadCounter() const { return nullptr; }
 
   virtual const PathSyntax& Syntax() const = 0;
 

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,6 +314,14 @@ Text LinuxFileSystem::ErrorMessage(int error) {
   const char* message = strerror_r(error, buffer, sizeof buffer);
   const std::size_t length = std::strlen(message);
   return length < sizeof buffer ? Text(message, length) : Text();
+}
+
+ThreadBlockCount LinuxFileSystem::BlocksReadCounter() const {
+  return [] {
+    rusage usage{};
+    return getrusage(RUSAGE_THREAD, &usage) == 0 ? static_cast<std::uint64_t>(usage.ru_inblock)
+                                                 : std::uint64_t{0};
+  };
 }
 
 Text LinuxFileSystem::FixedText(std::string_view utf8) {

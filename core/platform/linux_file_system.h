@@ -19,6 +19,8 @@ class LinuxFileSystem final : public FileSystem {
   LinuxFileSystem();
 
   const PathSyntax& Syntax() const override { return syntax_; }
+  // getrusage's count of blocks the thread read (RUSAGE_THREAD).
+  ThreadBlockCount BlocksReadCounter() const override;
   // The search holds the directory open until it is destroyed; its entries open relative to
   // it, whatever the length of its path.
   std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,

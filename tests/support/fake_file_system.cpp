@@ -8,6 +8,9 @@
 namespace htmltitles::test {
 namespace {
 
+// The blocks each thread read from the scripted device.
+thread_local std::uint64_t device_blocks_of_thread = 0;
+
 class FakeSearch final : public DirectorySearch {
  public:
   FakeSearch(FakeFileSystem& owner, std::string directory, const std::vector<FakeEntry>& entries)
@@ -115,8 +118,18 @@ bool FakeFileSystem::WaitUntilLetGo() const {
   return let_go();
 }
 
+ThreadBlockCount FakeFileSystem::BlocksReadCounter() const {
+  if (!counts_device_blocks) {
+    return nullptr;
+  }
+  return [] { return device_blocks_of_thread; };
+}
+
 std::unique_ptr<OpenedFile> FakeFileSystem::OpenFile(const Text& path, int& error) {
   std::this_thread::sleep_for(open_delay);
+  if (open_delay.count() > 0 && delay_reads_device) {
+    ++device_blocks_of_thread;
+  }
 
   {
     const std::lock_guard lock(mutex);

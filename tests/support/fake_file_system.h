@@ -59,6 +59,10 @@ class FakeFileSystem final : public FileSystem {
   std::string current_directory = "/home/user";
   // How long each OpenFile takes, as on a slow disk.
   std::chrono::microseconds open_delay{0};
+  // Whether the file system keeps a thread's count of blocks read from devices, and whether
+  // open_delay is spent reading from one (else the thread waited for a processor).
+  bool counts_device_blocks = false;
+  bool delay_reads_device = true;
   std::map<int, std::string> messages{{2, "The system cannot find the file specified.\r\n"}};
 
   // What the code under test asked for. Files may be opened from several threads at once;
@@ -84,6 +88,7 @@ class FakeFileSystem final : public FileSystem {
   ~FakeFileSystem() override { WaitUntilLetGo(); }
 
   const PathSyntax& Syntax() const override { return syntax; }
+  ThreadBlockCount BlocksReadCounter() const override;
   std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
                                               int& error) override;
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override;
