@@ -9,16 +9,21 @@
 namespace htmltitles {
 
 FileOutcome ListedFiles::Read(std::size_t index, std::size_t most_held_bytes) const noexcept {
+  return ReadIn(*directory.search, index, most_held_bytes);
+}
+
+FileOutcome ListedFiles::ReadIn(const DirectorySearch& search, std::size_t index,
+                                std::size_t most_held_bytes) const noexcept {
   FileOutcome outcome;
-  std::unique_ptr<OpenedFile> file = Open(index, outcome);
+  std::unique_ptr<OpenedFile> file = OpenIn(search, index, outcome);
   return file ? Scan(std::move(file), most_held_bytes) : std::move(outcome);
 }
 
-std::unique_ptr<OpenedFile> ListedFiles::Open(std::size_t index,
-                                              FileOutcome& outcome) const noexcept {
+std::unique_ptr<OpenedFile> ListedFiles::OpenIn(const DirectorySearch& search, std::size_t index,
+                                                FileOutcome& outcome) const noexcept {
   try {
     std::unique_ptr<OpenedFile> file =
-        directory.search->OpenEntry(names[index], directory.regular_files[index], outcome.error);
+        search.OpenEntry(names[index], directory.regular_files[index], outcome.error);
     if (!file) {
       outcome.kind = FileOutcome::Kind::kOpenFailed;
     }

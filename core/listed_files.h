@@ -52,9 +52,16 @@ struct ListedFiles {
   // Reads file index until its title is settled, giving up once its title line holds more
   // than most_held_bytes: Open, then Scan. Safe from several threads at once.
   FileOutcome Read(std::size_t index, std::size_t most_held_bytes) const noexcept;
+  // The same, opening the file in search, which holds the listed directory.
+  FileOutcome ReadIn(const DirectorySearch& search, std::size_t index,
+                     std::size_t most_held_bytes) const noexcept;
   // Opens file index in the listed directory, the one step that uses it; null with the
   // outcome's kind and error set when that fails.
-  std::unique_ptr<OpenedFile> Open(std::size_t index, FileOutcome& outcome) const noexcept;
+  std::unique_ptr<OpenedFile> Open(std::size_t index, FileOutcome& outcome) const noexcept {
+    return OpenIn(*directory.search, index, outcome);
+  }
+  std::unique_ptr<OpenedFile> OpenIn(const DirectorySearch& search, std::size_t index,
+                                     FileOutcome& outcome) const noexcept;
   // Reads the opened file until its title is settled, giving up for now once its title line
   // holds more than most_held_bytes.
   static FileOutcome Scan(std::unique_ptr<OpenedFile> file, std::size_t most_held_bytes) noexcept;

@@ -6,8 +6,6 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/address_space.h"
-
 namespace htmltitles {
 namespace {
 
@@ -226,12 +224,7 @@ TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThr
       most_workers_(static_cast<unsigned>(std::min<std::size_t>(
           std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))),
       callers_reads_(blocks_read) {
-  // Under a limit on the address space, threads take from what the caller may need for a
-  // long title: no more than a quarter of what is left at the start goes to them.
-  if (const std::optional<std::uint64_t> left = AddressSpaceLeft()) {
-    most_workers_ = static_cast<unsigned>(
-        std::min<std::uint64_t>(most_workers_, *left / 4 / AddressSpaceOfThread()));
-  }
+  most_workers_ = ThreadsThatFit(most_workers_);
   const unsigned first = std::min(WorkersFor(threads.first), most_workers_);
   try {
     workers_.reserve(most_workers_);
@@ -288,21 +281,6 @@ void TitleReadAhead::StopAndWait() {
   }
   workers_.clear();
   most_workers_ = 0;
-}
-
-bool TitleReadAhead::SlowReads::FromDevice(std::chrono::steady_clock::duration took) {
-  if (took <= kSlowFile) {
-    return false;
-  }
-  if (blocks_read_ == nullptr) {
-    return true;
-  }
-  // A thread that waited for a processor, as where more threads run than processors, read
-  // nothing from a device meanwhile.
-  const std::uint64_t now = blocks_read_();
-  const bool more = now > seen_;
-  seen_ = now;
-  return more;
 }
 
 void TitleReadAhead::CountCallersRead(std::chrono::steady_clock::duration took) {

@@ -17,6 +17,7 @@
 
 #include "listed_files.h"
 #include "read_threads.h"
+#include "slow_reads.h"
 
 namespace htmltitles {
 
@@ -25,9 +26,6 @@ class TitleReadAhead {
   // Files in flight per worker at the start: enough that a worker rarely waits for the
   // caller, few enough that memory stays small.
   static constexpr std::size_t kFilesPerWorker = 16;
-  // A file that takes longer than this to read may have come from the disk, not from
-  // memory: it did where the thread's count of blocks read from devices grew meanwhile.
-  static constexpr auto kSlowFile = std::chrono::microseconds(200);
   // The most of one title line a worker reads without counting it among what is held ahead,
   // and the most bytes held ahead of the caller: far above any real title, far below what a
   // machine runs out of.
@@ -73,18 +71,6 @@ class TitleReadAhead {
   void GrowIfSlow();
   // False when no thread could be started.
   bool StartWorker();
-
-  // Tells whether a slow read came from a device, on one thread.
-  class SlowReads {
-   public:
-    explicit SlowReads(ThreadBlockCount blocks_read)
-        : blocks_read_(blocks_read), seen_(blocks_read != nullptr ? blocks_read() : 0) {}
-    bool FromDevice(std::chrono::steady_clock::duration took);
-
-   private:
-    ThreadBlockCount blocks_read_;
-    std::uint64_t seen_;
-  };
 
   const std::shared_ptr<Shared> shared_;
   unsigned most_workers_;

@@ -2,29 +2,18 @@
 // (or by name), then its subdirectories in the same order, each the same way, depth first,
 // whatever their names. Subdirectories are opened relative to their parent, so that neither
 // depth nor the length of a path matters, and the walk keeps its place in a list of its own,
-// not on the stack. Each directory's files are read as a one-directory run reads its own.
+// not on the stack. Each directory's files are read as a one-directory run reads its own;
+// with more than one thread, workers list directories and read files ahead anywhere in the
+// tree, with the same outcome.
 #pragma once
 
 #include <string_view>
 
 #include "parse_command.h"
 #include "platform/file_system.h"
-#include "read_threads.h"
+#include "tree_listing.h"
 
 namespace htmltitles {
-
-struct TreeOptions {
-  ReadThreads threads = FixedReadThreads(1);
-  FileFailures failures = FileFailures::kEndTheRun;
-  // Subdirectories are walked, and a directory is never read as a file; without, the top
-  // directory alone is read by the one-directory run's rules.
-  bool descend = true;
-  // Symbolic links to directories are walked too (a loop is reported, not walked), instead
-  // of passed over.
-  bool follow_links = false;
-  // Each directory's entries by name, comparing bytes, instead of in listing order.
-  bool sort_by_name = false;
-};
 
 // The window of a tree's run: a ParseWindow whose names are those of the directory entered
 // last.

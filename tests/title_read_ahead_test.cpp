@@ -488,7 +488,7 @@ TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
       SCOPED_TRACE(threads.first);
       FakeFileSystem files;
       Fill(files, {"many pages", 120, {}, 60, {}});
-      files.open_delay = 2 * TitleReadAhead::kSlowFile;
+      files.open_delay = 2 * SlowReads::kSlowRead;
       files.counts_device_blocks = row.counts_device_blocks;
       files.delay_reads_device = row.delay_reads_device;
       TitleSource source(ListedFake(files), files, threads);

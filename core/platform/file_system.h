@@ -92,6 +92,14 @@ class DirectorySearch {
   }
   // The directory this search holds; all zero where that is not known.
   virtual DirectoryIdentity Identity() const { return {}; }
+  // This very directory opened anew for the calling thread, which may have a descriptor
+  // table of its own (StartReaderThread), enumerating with the directory bit. Callable from
+  // any thread while this search stays open; null with error set where that fails or there
+  // is no way to do it.
+  virtual std::unique_ptr<DirectorySearch> ReopenOnThisThread(int& error) const {
+    error = ENOSYS;
+    return nullptr;
+  }
 
   // Called by each thread that opens entries, other than the one that enumerated them, before
   // its first open: a chance to give it what lets it open and close files without waiting on

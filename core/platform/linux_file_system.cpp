@@ -136,6 +136,12 @@ int OpenRegularFile(int dir, const char* name, bool look_first, struct stat& inf
   return fd;
 }
 
+// The calling thread's id, asked of the system once per thread.
+pid_t ThisThread() {
+  thread_local const pid_t id = gettid();
+  return id;
+}
+
 std::unique_ptr<OpenedFile> OpenedOrNull(int fd, const struct stat& info) {
   if (fd < 0) {
     return nullptr;
@@ -146,7 +152,7 @@ std::unique_ptr<OpenedFile> OpenedOrNull(int fd, const struct stat& info) {
 class LinuxDirectorySearch final : public DirectorySearch {
  public:
   LinuxDirectorySearch(DIR* dir, bool need_directory_bit)
-      : dir_(dir), need_directory_bit_(need_directory_bit) {}
+      : dir_(dir), need_directory_bit_(need_directory_bit), opener_(ThisThread()) {}
   ~LinuxDirectorySearch() override { closedir(dir_); }
   LinuxDirectorySearch(const LinuxDirectorySearch&) = delete;
   LinuxDirectorySearch& operator=(const LinuxDirectorySearch&) = delete;
@@ -203,25 +209,23 @@ class LinuxDirectorySearch final : public DirectorySearch {
       return nullptr;
     }
     const std::string terminated(name);
-    const int fd = openat(dirfd(dir_), terminated.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
-    if (fd < 0) {
-      error = errno;
-      return nullptr;
-    }
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-      error = errno;
-      close(fd);
-      return nullptr;
-    }
-    return std::make_unique<LinuxDirectorySearch>(dir, true);
+    return OpenDirectory(dirfd(dir_), terminated.c_str(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW),
+                         error);
   }
 
   bool LeadsToDirectory(std::string_view name) const override {
     const std::string terminated(name);
     struct stat info {};
     return fstatat(dirfd(dir_), terminated.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
+  }
+
+  std::unique_ptr<DirectorySearch> ReopenOnThisThread(int& error) const override {
+    // The descriptor is the opener's, in its own table where that is a copy: its entry under
+    // /proc leads every thread of the process to the directory.
+    const std::string own =
+        "/proc/self/task/" + std::to_string(opener_) + "/fd/" + std::to_string(dirfd(dir_));
+    return OpenDirectory(AT_FDCWD, own.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
   }
 
   DirectoryIdentity Identity() const override {
@@ -245,8 +249,27 @@ class LinuxDirectorySearch final : public DirectorySearch {
     return S_ISDIR(info.st_mode);
   }
 
+  // A search of the directory path names, relative to dir, enumerating with the directory
+  // bit; null with error set.
+  static std::unique_ptr<DirectorySearch> OpenDirectory(int dir, const char* path, int flags,
+                                                        int& error) {
+    const int fd = openat(dir, path, flags);
+    if (fd < 0) {
+      error = errno;
+      return nullptr;
+    }
+    DIR* opened = fdopendir(fd);
+    if (opened == nullptr) {
+      error = errno;
+      close(fd);
+      return nullptr;
+    }
+    return std::make_unique<LinuxDirectorySearch>(opened, true);
+  }
+
   DIR* dir_;
   bool need_directory_bit_;
+  pid_t opener_;
 };
 
 }  // namespace

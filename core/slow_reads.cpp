@@ -1,0 +1,33 @@
+#include "slow_reads.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/address_space.h"
+
+namespace htmltitles {
+
+bool SlowReads::FromDevice(std::chrono::steady_clock::duration took) {
+  if (took <= kSlowRead) {
+    return false;
+  }
+  if (blocks_read_ == nullptr) {
+    return true;
+  }
+  // A thread that waited for a processor, as where more threads run than processors, read
+  // nothing from a device meanwhile.
+  const std::uint64_t now = blocks_read_();
+  const bool more = now > seen_;
+  seen_ = now;
+  return more;
+}
+
+unsigned ThreadsThatFit(unsigned wanted) {
+  if (const std::optional<std::uint64_t> left = AddressSpaceLeft()) {
+    return static_cast<unsigned>(
+        std::min<std::uint64_t>(wanted, *left / 4 / AddressSpaceOfThread()));
+  }
+  return wanted;
+}
+
+}  // namespace htmltitles

@@ -1,0 +1,841 @@
+#include "tree_walk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <iterator>
+#include <limits>
+#include <list>
+#include <mutex>
+#include <new>
+#include <system_error>
+
+#include "file_listing.h"
+#include "slow_reads.h"
+
+namespace htmltitles {
+namespace {
+
+// Files a worker claims at once: few enough that the caller soon gets the first of them, many
+// enough that claiming costs little beside reading.
+constexpr std::size_t kBatch = 16;
+// Held ahead of the caller: files claimed per worker, directories listed or being listed, and
+// the names those hold. Titles are small; names are what a directory listed ahead holds.
+constexpr std::size_t kFilesAheadPerWorker = 256;
+constexpr std::size_t kMostDirectoriesAhead = 1024;
+constexpr std::size_t kMostNamesAhead = 64 * 1024;
+// The work nearest to the caller is claimed whatever is held further ahead: otherwise
+// directories listed far ahead, while the nearer ones were not yet known, would leave the
+// caller to do all that comes before them alone.
+constexpr std::size_t kNearestNodes = 8;
+// The most outcomes one directory keeps at once: a directory of more files reuses them as
+// the caller takes them.
+constexpr std::size_t kMostSlots = 4096;
+// Known work for which workers start: starting and ending threads costs more than a few
+// directories of a few files take.
+constexpr std::size_t kFilesForWorkers = 64;
+constexpr std::size_t kDirectoriesForWorkers = 4;
+// Titles up to this long are not counted among the bytes held ahead; the most of those bytes.
+constexpr std::size_t kUncountedTitle = 4 * 1024;
+constexpr std::size_t kMostBytesAhead = std::size_t{32} << 20;
+// The most of one title line a worker reads; a longer one the caller reads on.
+constexpr std::size_t kMostTitleLineAhead = std::size_t{1} << 20;
+// A caller whose next outcome is about to be ready looks again this often before it sleeps:
+// waking a sleeping thread costs more than reading a small file.
+constexpr int kLooksBeforeSleeping = 256;
+constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+
+constexpr int kCallerId = -1;
+
+// Workers for a count of reading threads: one thread is the caller's own.
+unsigned WorkersFor(unsigned threads) {
+  return threads > 1 ? threads : 0;
+}
+
+// An open directory where its descriptor is, in the table of the thread that opened it: only
+// that thread closes it, once no one uses it any more. Uses: the directory itself until the
+// caller has finished it, each subdirectory until it is opened.
+struct Handle {
+  Handle(int owner_id, const DirectorySearch* owned, int first_uses)
+      : uses(first_uses), owner(owner_id), search(owned) {}
+  std::atomic<int> uses;
+  const int owner;
+  // Usable on the owner's thread; from any thread while uses stays above 0.
+  const DirectorySearch* const search;
+};
+
+void Release(const std::shared_ptr<Handle>& handle) {
+  if (handle) {
+    handle->uses.fetch_sub(1, std::memory_order_release);
+  }
+}
+
+// One file's outcome: kReady once a worker wrote it (release order), kLeft when the worker
+// left the file to the caller.
+struct Slot {
+  enum : unsigned char { kFree, kReady, kLeft };
+  std::atomic<unsigned char> state{kFree};
+  FileOutcome outcome;
+};
+
+}  // namespace
+
+// A directory of the walk.
+struct TreeNode {
+  enum class State { kPending, kListing, kListed, kCannotList, kLoop };
+
+  // Where it is opened from: its parent, or for the top its directory text.
+  std::shared_ptr<Handle> parent;
+  Text name;
+  Text below;
+  bool through_link = false;
+  std::shared_ptr<const Ancestor> ancestors;
+
+  // Under the walk's lock.
+  State state = State::kPending;
+  // A worker could not list it: the caller lists it, as it would alone.
+  bool callers_only = false;
+  // The first node to look at for work has moved past it.
+  bool passed = false;
+
+  // Written by its lister before settled is set (release order), then only read.
+  std::atomic<bool> settled{false};
+  int error = 0;
+  std::shared_ptr<ListedFiles> files;
+  std::shared_ptr<Handle> handle;
+  std::unique_ptr<Slot[]> slots;
+  std::size_t ring = 0;
+
+  // Files claimed by a worker or the caller, and taken by the caller.
+  std::atomic<std::size_t> claimed{0};
+  std::atomic<std::size_t> taken{0};
+
+  std::size_t Count() const { return files ? files->Count() : 0; }
+  Slot& SlotOf(std::size_t index) { return slots[index % ring]; }
+};
+
+using NodeList = std::list<TreeNode>;
+
+// What a thread that lists and reads keeps for itself.
+struct TreeWalk::Reader {
+  Reader(int reader_id, ThreadBlockCount blocks_read) : id(reader_id), slow(blocks_read) {}
+  // Closes the directories opened here that no one uses any more.
+  void CloseUnused() {
+    std::erase_if(owned, [](const Owned& one) {
+      return one.handle->uses.load(std::memory_order_acquire) <= 0;
+    });
+  }
+  // The directory of handle, usable on this thread; null with error set.
+  const DirectorySearch* SearchOf(const std::shared_ptr<Handle>& handle, Shared& shared,
+                                  int& error);
+
+  struct Owned {
+    std::unique_ptr<DirectorySearch> search;
+    std::shared_ptr<Handle> handle;
+  };
+
+  const int id;
+  SlowReads slow;
+  std::vector<Owned> owned;
+  // Whether the thread was made ready to open files of its own (StartReaderThread).
+  bool started = id == kCallerId;
+  // The last directory another thread opened that was opened anew here.
+  std::shared_ptr<Handle> reopened_handle;
+  std::unique_ptr<DirectorySearch> reopened;
+};
+
+struct TreeWalk::Shared {
+  Shared(FileSystem& system, const Text& top_text, const TreeOptions& walk_options)
+      : file_system(system),
+        options(walk_options),
+        top_text(top_text),
+        top(MakeDirectoryPrefix(top_text, system.Syntax())),
+        blocks_read(system.BlocksReadCounter()) {
+    nodes.emplace_back();
+    first_open = nodes.begin();
+  }
+
+  // A piece of work: a directory to list, or files of a listed one to read.
+  struct Claim {
+    NodeList::iterator node;
+    bool list = false;
+    std::size_t first = 0;
+    std::size_t end = 0;
+  };
+
+  // The worker's loop.
+  void Work(Reader& me);
+  // The next work for a worker, under the lock; false when there is none now, with bounded
+  // set where what is held ahead kept it from claiming.
+  bool FindWork(Claim& claim, bool& bounded);
+  // Under the lock, once a worker has claimed: whether another would find work too.
+  bool MoreWork(const Claim& claim) const;
+  // Under the lock: there may be new work; wakes a sleeping worker.
+  void Announce();
+  // Unlocked for a while: true once there may be new work, false when none came.
+  bool AwaitNews(std::uint64_t seen) const;
+  // Lists the node, which me has claimed; a worker that cannot leaves it to the caller. A
+  // worker claims the first of its files at once, in files: the directory is open here.
+  void List(Reader& me, NodeList::iterator node, Claim* files = nullptr);
+  // Reads the claimed files on a worker.
+  void Read(Reader& me, const Claim& claim);
+  // Hands the slot's outcome to the caller.
+  void Publish(Slot& slot, unsigned char state);
+  // No worker claims anything any more; with drop_held, waits for those busy and lets go of
+  // every outcome held ahead.
+  void StopClaims(bool drop_held);
+  // The walk ends: once this returns, no thread opens anew a directory another one holds, so
+  // that each may close its own.
+  void End();
+  // Makes first_open the node at, which it had passed.
+  void OpenAgainAt(NodeList::iterator at);
+
+  FileSystem& file_system;
+  const TreeOptions options;
+  const Text top_text;
+  const Text top;
+  const ThreadBlockCount blocks_read;
+  std::size_t most_files_ahead = 0;
+
+  std::mutex mutex;
+  // Workers wait for work; the caller for a listing, or for busy workers to end.
+  std::condition_variable work;
+  std::condition_variable caller;
+  // From the caller's current directory on, in the walk's order.
+  NodeList nodes;
+  // Nodes before it have nothing for a worker to claim.
+  NodeList::iterator first_open;
+  std::size_t listed_ahead = 0;
+  std::size_t names_ahead = 0;
+  std::size_t pending = 1;
+  unsigned idle = 0;
+  unsigned busy = 0;
+  bool stopping = false;
+  bool caller_waits = false;
+
+  alignas(64) std::atomic<bool> claims_stopped{false};
+  alignas(64) std::atomic<bool> ending{false};
+  alignas(64) std::atomic<int> reopening{0};
+  alignas(64) std::atomic<const void*> caller_waits_for{nullptr};
+  alignas(64) std::atomic<std::size_t> files_ahead{0};
+  alignas(64) std::atomic<std::size_t> bytes_ahead{0};
+  alignas(64) std::atomic<std::size_t> slow_files{0};
+  // A worker waits because of what is held ahead: the caller wakes one once there is room.
+  alignas(64) std::atomic<bool> wants_room{false};
+  // Changed, under the lock, wherever there may be new work: a worker that found none looks
+  // at it for a while before it sleeps.
+  alignas(64) std::atomic<std::uint64_t> news{0};
+};
+
+const DirectorySearch* TreeWalk::Reader::SearchOf(const std::shared_ptr<Handle>& handle,
+                                                  Shared& shared, int& error) {
+  if (handle->owner == id) {
+    return handle->search;
+  }
+  if (reopened_handle == handle) {
+    return reopened.get();
+  }
+  reopened.reset();
+  reopened_handle.reset();
+  // The search belongs to another thread, which at the walk's end closes it at once: with the
+  // end's store to ending and its look at reopening, both in one total order, either that
+  // thread waits for this one, or this one sees the end.
+  shared.reopening.fetch_add(1);
+  if (!shared.ending.load()) {
+    if (!started) {
+      handle->search->StartReaderThread();
+      started = true;
+    }
+    reopened = handle->search->ReopenOnThisThread(error);
+  } else {
+    error = ECANCELED;
+  }
+  shared.reopening.fetch_sub(1, std::memory_order_release);
+  if (!reopened) {
+    return nullptr;
+  }
+  reopened_handle = handle;
+  return reopened.get();
+}
+
+bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded) {
+  bounded = false;
+  if (claims_stopped.load(std::memory_order_relaxed)) {
+    return false;
+  }
+  constexpr std::size_t kScan = 256;
+  bool at_front = true;
+  std::size_t looked = 0;
+  std::size_t open_seen = 0;
+  const bool room_to_list = listed_ahead < kMostDirectoriesAhead && names_ahead < kMostNamesAhead;
+  for (auto at = first_open; at != nodes.end() && looked < kScan; ++at, ++looked) {
+    TreeNode& node = *at;
+    bool closed = false;
+    const bool near = open_seen < kNearestNodes;
+    if (node.state == TreeNode::State::kPending) {
+      if (node.callers_only) {
+        closed = true;
+      } else if (room_to_list || near) {
+        node.state = TreeNode::State::kListing;
+        ++listed_ahead;
+        --pending;
+        claim = {at, true};
+        return true;
+      } else {
+        bounded = true;
+      }
+    } else if (node.state == TreeNode::State::kListed) {
+      const std::size_t count = node.Count();
+      std::size_t first = node.claimed.load(std::memory_order_relaxed);
+      if (first >= count) {
+        closed = true;
+      } else {
+        const std::size_t ahead = files_ahead.load(std::memory_order_relaxed);
+        const std::size_t room = near                       ? kBatch
+                                 : ahead < most_files_ahead ? most_files_ahead - ahead
+                                                            : 0;
+        const std::size_t in_ring = node.taken.load(std::memory_order_acquire) + node.ring - first;
+        const std::size_t take = std::min({kBatch, count - first, in_ring, room});
+        if (take > 0 && node.claimed.compare_exchange_strong(first, first + take)) {
+          files_ahead.fetch_add(take, std::memory_order_relaxed);
+          claim = {at, false, first, first + take};
+          return true;
+        }
+        bounded = bounded || take == 0;
+      }
+    } else {
+      // Being listed (it opens again once listed, as one passed), or nothing to read.
+      closed = true;
+    }
+    if (closed && at_front) {
+      node.passed = true;
+      first_open = std::next(at);
+    } else {
+      at_front = false;
+    }
+    if (!closed) {
+      ++open_seen;
+    }
+  }
+  return false;
+}
+
+bool TreeWalk::Shared::MoreWork(const Claim& claim) const {
+  return pending > 0 || (!claim.list && claim.end < claim.node->Count());
+}
+
+bool TreeWalk::Shared::AwaitNews(std::uint64_t seen) const {
+  // Work comes in small pieces, often only microseconds apart: a worker that slept for each
+  // would spend more on being woken than on the work.
+  constexpr auto kLookFor = std::chrono::microseconds(50);
+  const auto until = std::chrono::steady_clock::now() + kLookFor;
+  for (int look = 1;; ++look) {
+    if (news.load(std::memory_order_acquire) != seen) {
+      return true;
+    }
+    if (look % 64 == 0) {
+      if (std::chrono::steady_clock::now() >= until) {
+        return false;
+      }
+      std::this_thread::yield();
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
+void TreeWalk::Shared::Publish(Slot& slot, unsigned char state) {
+  slot.state.store(state, std::memory_order_seq_cst);
+  if (caller_waits_for.load(std::memory_order_seq_cst) == &slot) {
+    const std::lock_guard lock(mutex);
+    caller.notify_one();
+  }
+}
+
+void TreeWalk::Shared::List(Reader& me, NodeList::iterator at, Claim* first_files) {
+  TreeNode& node = *at;
+  int error = 0;
+  std::unique_ptr<DirectorySearch> search;
+  bool loop = false;
+  auto files = std::make_shared<ListedFiles>();
+  std::vector<Subdirectory> subdirectories;
+  DirectoryIdentity identity;
+  bool listed = false;
+  try {
+    if (node.parent) {
+      if (const DirectorySearch* parent = me.SearchOf(node.parent, *this, error)) {
+        search = parent->OpenSubdirectory(node.name, node.through_link, error);
+      }
+    } else {
+      search = file_system.OpenSearch(top, options.descend, error);
+    }
+    if (search && options.follow_links) {
+      identity = search->Identity();
+      loop = node.through_link && IsBelow(node.ancestors, identity);
+    }
+    files->prefix = top + node.below;
+    listed = search && !loop && ListTreeDirectory(*search, options, *files, subdirectories, error);
+  } catch (const std::bad_alloc&) {
+    listed = false;
+    loop = false;
+    error = ENOMEM;
+  }
+
+  NodeList children;
+  std::shared_ptr<Handle> handle;
+  if (listed) {
+    try {
+      const std::size_t count = files->Count();
+      node.ring = std::min(count, kMostSlots);
+      node.slots = std::make_unique<Slot[]>(node.ring);
+      handle = std::make_shared<Handle>(me.id, search.get(),
+                                        1 + static_cast<int>(subdirectories.size()));
+      const auto here = options.follow_links
+                            ? std::make_shared<const Ancestor>(Ancestor{identity, node.ancestors})
+                            : nullptr;
+      for (Subdirectory& subdirectory : subdirectories) {
+        TreeNode& child = children.emplace_back();
+        child.parent = handle;
+        child.below = node.below + subdirectory.first + "/";
+        child.name = std::move(subdirectory.first);
+        child.through_link = subdirectory.second;
+        child.ancestors = here;
+      }
+      me.owned.push_back({std::move(search), handle});
+    } catch (const std::bad_alloc&) {
+      listed = false;
+      error = ENOMEM;
+      children.clear();
+      handle.reset();
+    }
+  }
+  search.reset();
+
+  const bool by_caller = me.id == kCallerId;
+  std::unique_lock lock(mutex);
+  if (!listed && !loop && !by_caller) {
+    // What failed here the caller meets as it would alone.
+    node.state = TreeNode::State::kPending;
+    node.callers_only = true;
+    ++pending;
+    --listed_ahead;
+    if (caller_waits) {
+      caller.notify_one();
+    }
+    return;
+  }
+  Release(node.parent);
+  node.parent.reset();
+  if (listed) {
+    names_ahead += files->Count();
+    node.files = std::move(files);
+    node.handle = std::move(handle);
+    node.state = TreeNode::State::kListed;
+    pending += children.size();
+    nodes.splice(std::next(at), children);
+    if (node.passed) {
+      OpenAgainAt(at);
+    }
+  } else {
+    node.state = loop ? TreeNode::State::kLoop : TreeNode::State::kCannotList;
+    node.error = error;
+  }
+  if (listed && first_files != nullptr && node.Count() > 0) {
+    const std::size_t take = std::min(node.Count(), 2 * kBatch);
+    node.claimed.store(take, std::memory_order_relaxed);
+    files_ahead.fetch_add(take, std::memory_order_relaxed);
+    *first_files = {at, false, 0, take};
+  }
+  node.settled.store(true, std::memory_order_release);
+  if (caller_waits) {
+    caller.notify_one();
+  }
+  Announce();
+}
+
+void TreeWalk::Shared::Announce() {
+  news.fetch_add(1, std::memory_order_release);
+  if (idle > 0) {
+    // One more worker at a time: each that finds work wakes the next while there is more.
+    work.notify_one();
+  }
+}
+
+void TreeWalk::Shared::OpenAgainAt(NodeList::iterator at) {
+  // Nodes before first_open are the ones passed, and only they; at is one of them.
+  for (auto clear = at; clear != first_open; ++clear) {
+    clear->passed = false;
+  }
+  first_open = at;
+}
+
+void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
+  TreeNode& node = *claim.node;
+  const ListedFiles& files = *node.files;
+  int error = 0;
+  const DirectorySearch* search = nullptr;
+  try {
+    search = me.SearchOf(node.handle, *this, error);
+  } catch (const std::bad_alloc&) {
+  }
+  for (std::size_t index = claim.first; index < claim.end; ++index) {
+    Slot& slot = node.SlotOf(index);
+    if (search == nullptr || claims_stopped.load(std::memory_order_relaxed)) {
+      Publish(slot, Slot::kLeft);
+      continue;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    FileOutcome outcome = files.ReadIn(*search, index, kMostTitleLineAhead);
+    if (me.slow.FromDevice(std::chrono::steady_clock::now() - start)) {
+      slow_files.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (outcome.kind == FileOutcome::Kind::kOutOfMemory) {
+      Publish(slot, Slot::kLeft);
+      continue;
+    }
+    if (const std::size_t bytes = outcome.HeldBytes(); bytes > kUncountedTitle) {
+      // Room for what is held, or the caller reads the file itself when it gets there.
+      if (bytes_ahead.fetch_add(bytes, std::memory_order_relaxed) + bytes > kMostBytesAhead) {
+        bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
+        Publish(slot, Slot::kLeft);
+        continue;
+      }
+    }
+    if (outcome.Fails() && options.failures == FileFailures::kEndTheRun) {
+      // The run ends at this file or before: nothing further is worth reading ahead.
+      claims_stopped.store(true, std::memory_order_relaxed);
+    }
+    slot.outcome = std::move(outcome);
+    Publish(slot, Slot::kReady);
+  }
+}
+
+void TreeWalk::Shared::Work(Reader& me) {
+  std::unique_lock lock(mutex);
+  while (!stopping) {
+    Claim claim;
+    bool bounded = false;
+    if (!FindWork(claim, bounded)) {
+      if (bounded) {
+        wants_room.store(true, std::memory_order_relaxed);
+      }
+      const std::uint64_t seen = news.load(std::memory_order_relaxed);
+      lock.unlock();
+      const bool came = AwaitNews(seen);
+      lock.lock();
+      if (!came && news.load(std::memory_order_relaxed) == seen && !stopping) {
+        ++idle;
+        work.wait(lock);
+        --idle;
+      }
+      continue;
+    }
+    if (idle > 0 && MoreWork(claim)) {
+      work.notify_one();
+    }
+    ++busy;
+    lock.unlock();
+    if (claim.list) {
+      Claim files;
+      List(me, claim.node, &files);
+      if (files.end > 0) {
+        Read(me, files);
+      }
+    } else {
+      Read(me, claim);
+    }
+    me.CloseUnused();
+    lock.lock();
+    if (--busy == 0 && caller_waits) {
+      caller.notify_one();
+    }
+  }
+  lock.unlock();
+  End();
+}
+
+void TreeWalk::Shared::End() {
+  ending.store(true);
+  while (reopening.load() > 0) {
+    std::this_thread::yield();
+  }
+}
+
+void TreeWalk::Shared::StopClaims(bool drop_held) {
+  std::unique_lock lock(mutex);
+  claims_stopped.store(true);
+  if (!drop_held) {
+    return;
+  }
+  caller_waits = true;
+  caller.wait(lock, [this] { return busy == 0; });
+  caller_waits = false;
+  for (TreeNode& node : nodes) {
+    const std::size_t end = node.settled.load(std::memory_order_acquire)
+                                ? node.claimed.load(std::memory_order_relaxed)
+                                : 0;
+    for (std::size_t index = node.taken.load(std::memory_order_relaxed); index < end; ++index) {
+      Slot& slot = node.SlotOf(index);
+      if (slot.state.load(std::memory_order_acquire) == Slot::kReady) {
+        slot.outcome = FileOutcome();
+        slot.state.store(Slot::kLeft, std::memory_order_relaxed);
+      }
+    }
+  }
+  bytes_ahead.store(0, std::memory_order_relaxed);
+}
+
+TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options)
+    : shared_(std::make_shared<Shared>(file_system, top, options)),
+      caller_(std::make_unique<Reader>(kCallerId, file_system.BlocksReadCounter())),
+      first_workers_(WorkersFor(options.threads.first)),
+      most_workers_(ThreadsThatFit(
+          std::max(WorkersFor(options.threads.first), WorkersFor(options.threads.most)))) {
+  first_workers_ = std::min(first_workers_, most_workers_);
+  const std::size_t readers = std::max<std::size_t>(most_workers_, 1);
+  shared_->most_files_ahead = readers * kFilesAheadPerWorker;
+}
+
+TreeWalk::~TreeWalk() {
+  {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->claims_stopped.store(true);
+    shared_->news.fetch_add(1);
+    shared_->work.notify_all();
+  }
+  shared_->End();
+  for (std::thread& worker : workers_) {
+    if (walk_over_) {
+      worker.join();
+    } else {
+      // Ends on its own after what it does; the outcome does not wait for it.
+      worker.detach();
+    }
+  }
+}
+
+bool TreeWalk::StartWorker() {
+  try {
+    workers_.emplace_back(
+        [shared = shared_, id = static_cast<int>(workers_.size()), blocks = shared_->blocks_read] {
+          try {
+            Reader me(id, blocks);
+            shared->Work(me);
+          } catch (const std::bad_alloc&) {
+            // What this worker claimed it has handed on; the others and the caller go on.
+          }
+        });
+    return true;
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  // The system gives no more threads now; those there are go on.
+  most_workers_ = static_cast<unsigned>(workers_.size());
+  return false;
+}
+
+void TreeWalk::StartWorkersIfWorthIt() {
+  if (workers_considered_ || first_workers_ == 0) {
+    return;
+  }
+  Shared& shared = *shared_;
+  const TreeNode& current = shared.nodes.front();
+  {
+    const std::lock_guard lock(shared.mutex);
+    if (current.Count() < kFilesForWorkers && shared.pending < kDirectoriesForWorkers) {
+      return;
+    }
+  }
+  workers_considered_ = true;
+  // Workers reach a directory through a way to open it anew on their own thread.
+  int error = 0;
+  if (!current.handle || !current.handle->search->ReopenOnThisThread(error)) {
+    most_workers_ = 0;
+    return;
+  }
+  try {
+    workers_.reserve(most_workers_);
+  } catch (const std::bad_alloc&) {
+    most_workers_ = 0;
+    return;
+  }
+  for (unsigned i = 0; i < first_workers_ && StartWorker(); ++i) {
+  }
+}
+
+void TreeWalk::GrowIfSlow() {
+  if (!workers_considered_ || workers_.size() >= most_workers_ ||
+      shared_->claims_stopped.load(std::memory_order_relaxed)) {
+    return;
+  }
+  // As many slow files as there are readers: more than the odd file that a busy machine
+  // delays, which is no reason for another thread.
+  const std::size_t readers = std::max<std::size_t>(1, workers_.size());
+  std::atomic<std::size_t>& slow_files = shared_->slow_files;
+  if (slow_files.load(std::memory_order_relaxed) < readers) {
+    return;
+  }
+  slow_files.fetch_sub(readers, std::memory_order_relaxed);
+  StartWorker();
+}
+
+void TreeWalk::FinishDirectory() {
+  Shared& shared = *shared_;
+  {
+    const std::lock_guard lock(shared.mutex);
+    TreeNode& node = shared.nodes.front();
+    Release(node.handle);
+    --shared.listed_ahead;
+    shared.names_ahead -= node.Count();
+    if (shared.first_open == shared.nodes.begin()) {
+      ++shared.first_open;
+    }
+    shared.nodes.pop_front();
+    if (shared.wants_room.load(std::memory_order_relaxed)) {
+      shared.wants_room.store(false, std::memory_order_relaxed);
+      shared.Announce();
+    }
+  }
+  caller_->CloseUnused();
+  directory_open_ = false;
+}
+
+bool TreeWalk::NextDirectory(Directory& next) {
+  Shared& shared = *shared_;
+  if (directory_open_) {
+    FinishDirectory();
+  }
+  if (shared.nodes.empty()) {
+    walk_over_ = true;
+    return false;
+  }
+  directory_open_ = true;
+  next_file_ = 0;
+  auto at = shared.nodes.begin();
+  TreeNode& node = *at;
+  bool list_here = false;
+  {
+    std::unique_lock lock(shared.mutex);
+    if (node.state == TreeNode::State::kPending) {
+      node.state = TreeNode::State::kListing;
+      ++shared.listed_ahead;
+      --shared.pending;
+      list_here = true;
+    }
+  }
+  if (list_here) {
+    shared.List(*caller_, at);
+  } else {
+    for (int look = 0; look < kLooksBeforeSleeping && !node.settled.load(std::memory_order_acquire);
+         ++look) {
+      std::this_thread::yield();
+    }
+    std::unique_lock lock(shared.mutex);
+    shared.caller_waits = true;
+    shared.caller.wait(lock, [&node] { return node.settled.load(std::memory_order_acquire); });
+    shared.caller_waits = false;
+    if (node.state == TreeNode::State::kPending) {
+      // A worker could not list it; the caller does.
+      node.state = TreeNode::State::kListing;
+      ++shared.listed_ahead;
+      --shared.pending;
+      lock.unlock();
+      shared.List(*caller_, at);
+    }
+  }
+  next.below = node.below;
+  next.error = node.error;
+  next.files = node.files;
+  next.kind = node.state == TreeNode::State::kListed ? Directory::Kind::kListed
+              : node.state == TreeNode::State::kLoop ? Directory::Kind::kLoop
+                                                     : Directory::Kind::kCannotList;
+  if (next.kind == Directory::Kind::kListed) {
+    StartWorkersIfWorthIt();
+  }
+  return true;
+}
+
+FileOutcome TreeWalk::NextFile() {
+  Shared& shared = *shared_;
+  TreeNode& node = shared.nodes.front();
+  const std::size_t index = next_file_++;
+  GrowIfSlow();
+
+  const auto read_here = [&]() -> FileOutcome {
+    int error = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const DirectorySearch* search = caller_->SearchOf(node.handle, shared, error);
+    if (search == nullptr) {
+      FileOutcome failed;
+      failed.kind = FileOutcome::Kind::kOpenFailed;
+      failed.error = error;
+      return failed;
+    }
+    FileOutcome outcome = node.files->ReadIn(*search, index, kWhole);
+    if (outcome.kind == FileOutcome::Kind::kOutOfMemory && !workers_.empty()) {
+      // What is held ahead may be what ran out: let go of all of it, and read the file anew
+      // and the rest alone, where only what that runs out of ends the run.
+      shared.StopClaims(true);
+      outcome = node.files->ReadIn(*search, index, kWhole);
+    }
+    if (caller_->slow.FromDevice(std::chrono::steady_clock::now() - start)) {
+      shared.slow_files.fetch_add(1, std::memory_order_relaxed);
+    }
+    return outcome;
+  };
+
+  std::size_t unclaimed = index;
+  if (node.claimed.load(std::memory_order_relaxed) <= index &&
+      node.claimed.compare_exchange_strong(unclaimed, index + 1)) {
+    FileOutcome outcome = read_here();
+    node.taken.store(index + 1, std::memory_order_release);
+    return outcome;
+  }
+
+  Slot& slot = node.SlotOf(index);
+  for (int look = 0;
+       look < kLooksBeforeSleeping && slot.state.load(std::memory_order_acquire) == Slot::kFree;
+       ++look) {
+    std::this_thread::yield();
+  }
+  if (slot.state.load(std::memory_order_acquire) == Slot::kFree) {
+    std::unique_lock lock(shared.mutex);
+    shared.caller_waits_for.store(&slot, std::memory_order_seq_cst);
+    shared.caller.wait(
+        lock, [&slot] { return slot.state.load(std::memory_order_seq_cst) != Slot::kFree; });
+    shared.caller_waits_for.store(nullptr, std::memory_order_relaxed);
+  }
+  const bool left = slot.state.load(std::memory_order_acquire) == Slot::kLeft;
+  FileOutcome outcome = std::move(slot.outcome);
+  slot.outcome = FileOutcome();
+  slot.state.store(Slot::kFree, std::memory_order_relaxed);
+  node.taken.store(index + 1, std::memory_order_release);
+  shared.files_ahead.fetch_sub(1, std::memory_order_relaxed);
+  if (const std::size_t bytes = outcome.HeldBytes(); !left && bytes > kUncountedTitle) {
+    shared.bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
+  }
+  // A worker that waits for room is woken once there is room for many files: every wake
+  // costs a system call.
+  if (shared.wants_room.load(std::memory_order_relaxed) &&
+      shared.files_ahead.load(std::memory_order_relaxed) < shared.most_files_ahead / 2) {
+    const std::lock_guard lock(shared.mutex);
+    shared.wants_room.store(false, std::memory_order_relaxed);
+    shared.Announce();
+  }
+  if (left) {
+    return read_here();
+  }
+  if (outcome.kind == FileOutcome::Kind::kTitleTooLong) {
+    outcome = ListedFiles::Continue(std::move(outcome.rest), kWhole);
+    if (outcome.kind == FileOutcome::Kind::kOutOfMemory) {
+      shared.StopClaims(true);
+      return read_here();
+    }
+  }
+  return outcome;
+}
+
+}  // namespace htmltitles

@@ -1,0 +1,81 @@
+// The directories of a tree's run and their files' outcomes, in the walk's order (a
+// directory's files, then its subdirectories, each the same way, depth first), whoever lists
+// and reads them: the caller alone, or workers that list directories and read files ahead of
+// it anywhere in the tree. Either way the caller meets exactly what walking alone shows.
+//
+// What is held ahead is bounded: directories listed and files read ahead of the caller, and
+// the bytes of long titles. A directory is opened by one thread and closed by that thread
+// once no one needs it any more, since a worker's descriptors are in a table of its own;
+// other threads open it anew for themselves. Whatever a worker cannot do (a directory it
+// cannot list, a file whose outcome does not fit, memory that runs out) is left to the
+// caller, which does it as it would alone. Knows nothing of windows or exceptions.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "listed_files.h"
+#include "platform/file_system.h"
+#include "text.h"
+#include "tree_listing.h"
+
+namespace htmltitles {
+
+class TreeWalk {
+ public:
+  // A directory as the caller meets it.
+  struct Directory {
+    enum class Kind { kListed, kCannotList, kLoop };
+    Kind kind = Kind::kListed;
+    // Its path below the top: empty for the top itself, otherwise ending in "/".
+    Text below;
+    // With kCannotList, the system's code of the step that failed; 0 when it gave none.
+    int error = 0;
+    // With kListed: its files to read, named with the top's prefix and below.
+    std::shared_ptr<const ListedFiles> files;
+  };
+
+  // A walk from top, the directory text as typed, with the threads options.threads allows;
+  // no thread starts before the walk has shown that there is work for it.
+  TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options);
+  // Workers that are still busy end on their own after what they do.
+  ~TreeWalk();
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+
+  // The next directory, listed or found unlistable, waiting for it; false once the walk is
+  // over. Every file of the directory before, taken or not, is let go.
+  bool NextDirectory(Directory& next);
+  // The outcome of the current directory's next file, in order, waiting for it; a file's
+  // title line is read to its end. Once for each file at most.
+  FileOutcome NextFile();
+
+  // The threads that list and read ahead of the caller, started so far.
+  std::size_t Workers() const { return workers_.size(); }
+
+  struct Shared;
+  struct Reader;
+
+ private:
+  // Lets go of the caller's current directory.
+  void FinishDirectory();
+  // Starts the first workers once the walk has found enough to do.
+  void StartWorkersIfWorthIt();
+  // One more worker when as many files as there are readers came slowly from a device.
+  void GrowIfSlow();
+  bool StartWorker();
+
+  const std::shared_ptr<Shared> shared_;
+  std::unique_ptr<Reader> caller_;
+  std::vector<std::thread> workers_;
+  unsigned first_workers_;
+  unsigned most_workers_;
+  bool workers_considered_ = false;
+  bool directory_open_ = false;
+  bool walk_over_ = false;
+  std::size_t next_file_ = 0;
+};
+
+}  // namespace htmltitles
