@@ -39,7 +39,7 @@ constexpr std::size_t kDirectoriesForWorkers = 4;
 // Titles up to this long are not counted among the bytes held ahead; the most of those bytes.
 constexpr std::size_t kUncountedTitle = 4 * 1024;
 constexpr std::size_t kMostBytesAhead = std::size_t{32} << 20;
-// The most of one title line a worker reads; a longer one the caller reads on.
+// The most of one title line a worker reads; a file with a longer one the caller reads.
 constexpr std::size_t kMostTitleLineAhead = std::size_t{1} << 20;
 // A caller whose next outcome is about to be ready looks again this often before it sleeps:
 // waking a sleeping thread costs more than reading a small file.
@@ -491,7 +491,11 @@ void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
     if (me.slow.FromDevice(std::chrono::steady_clock::now() - start)) {
       slow_files.fetch_add(1, std::memory_order_relaxed);
     }
-    if (outcome.kind == FileOutcome::Kind::kOutOfMemory) {
+    // A read given up for now holds the file open in this thread's own table, where no other
+    // thread can go on with it: the caller reads such a file anew, as one that ran out of
+    // memory here.
+    if (outcome.kind == FileOutcome::Kind::kOutOfMemory ||
+        outcome.kind == FileOutcome::Kind::kTitleTooLong) {
       Publish(slot, Slot::kLeft);
       continue;
     }
@@ -827,13 +831,6 @@ FileOutcome TreeWalk::NextFile() {
   }
   if (left) {
     return read_here();
-  }
-  if (outcome.kind == FileOutcome::Kind::kTitleTooLong) {
-    outcome = ListedFiles::Continue(std::move(outcome.rest), kWhole);
-    if (outcome.kind == FileOutcome::Kind::kOutOfMemory) {
-      shared.StopClaims(true);
-      return read_here();
-    }
   }
   return outcome;
 }

@@ -244,7 +244,7 @@ class VanishingFileSystem final : public FileSystem {
                                                       int& error) const override {
       const std::string path = path_ + std::string(name) + "/";
       if (name == "gone") {
-        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(path_ + "gone");
         std::ofstream(path_ + "gone") << "now a file";
       }
       std::unique_ptr<DirectorySearch> search = inner_->OpenSubdirectory(name, follow_links, error);
@@ -253,6 +253,11 @@ class VanishingFileSystem final : public FileSystem {
     bool LeadsToDirectory(std::string_view name) const override {
       return inner_->LeadsToDirectory(name);
     }
+    std::unique_ptr<DirectorySearch> ReopenOnThisThread(int& error) const override {
+      std::unique_ptr<DirectorySearch> search = inner_->ReopenOnThisThread(error);
+      return search ? std::make_unique<Search>(std::move(search), path_) : nullptr;
+    }
+    void StartReaderThread() const override { inner_->StartReaderThread(); }
 
    private:
     std::unique_ptr<DirectorySearch> inner_;
@@ -261,6 +266,86 @@ class VanishingFileSystem final : public FileSystem {
 
   LinuxFileSystem real_;
 };
+
+// The lines of a walk up to its end or to the exception that ended it, which is named last.
+std::vector<std::string> WalkToItsEnd(FileSystem& file_system, const std::string& top,
+                                      const TreeOptions& options) {
+  RecordingTreeWindow window(top);
+  try {
+    RunTree(window, file_system, options);
+  } catch (const EStreamError& failure) {
+    window.lines.push_back("ended by " + failure.Message());
+  }
+  return window.lines;
+}
+
+// A tree wide enough for workers to list and read ahead across its directories: 6 x 6
+// directories below the top, each with a few pages, a subdirectory named "gone" that is
+// replaced by a file when it is opened, and a FIFO named like a page. Every thread count
+// gives what one thread gives: the same titles in the same order, the same failures at the
+// same places, and without going on, the same end.
+TEST(TreeRun, WorkersAcrossTheTreeGiveWhatOneThreadGives) {
+  const TempDir site;
+  for (int a = 0; a < 6; ++a) {
+    const std::string outer = "d" + std::to_string(a);
+    std::filesystem::create_directory(site / outer);
+    for (int b = 0; b < 6; ++b) {
+      const std::string inner = outer + "/e" + std::to_string(b);
+      std::filesystem::create_directory(site / inner);
+      for (int page = 0; page < 5; ++page) {
+        Page(site, inner + "/p" + std::to_string(page) + ".htm",
+             inner + " " + std::to_string(page));
+      }
+      // Longer than a worker reads of one title line: the caller reads it on.
+      if (b == 2) {
+        site.Write(inner + "/long.htm", "<title>" + std::string(3 << 20, 'x') + "\n");
+      }
+    }
+  }
+  std::filesystem::create_directory(site / "d3/gone");
+  Page(site, "d3/gone/lost.htm", "Lost");
+  ASSERT_EQ(mkfifo((site / "d4/e1/fifo.htm").c_str(), 0644), 0) << std::strerror(errno);
+
+  for (const bool sorted : {false, true}) {
+    for (const FileFailures failures : {FileFailures::kEndTheRun, FileFailures::kReportAndGoOn}) {
+      SCOPED_TRACE(sorted ? "sorted" : "listing order");
+      SCOPED_TRACE(failures == FileFailures::kReportAndGoOn ? "going on" : "ending");
+      std::vector<std::string> alone;
+      for (const unsigned threads : {1u, 2u, 8u}) {
+        SCOPED_TRACE(threads);
+        // Each run replaces "gone" anew.
+        std::filesystem::remove_all(site / "d3/gone");
+        std::filesystem::create_directory(site / "d3/gone");
+        VanishingFileSystem file_system;
+        const std::vector<std::string> lines = WalkToItsEnd(
+            file_system, site.Path() + "/",
+            {.threads = FixedReadThreads(threads), .failures = failures, .sort_by_name = sorted});
+        if (threads == 1) {
+          alone = lines;
+          ASSERT_FALSE(alone.empty());
+          const auto met = [&alone](std::string_view start) {
+            return std::count_if(alone.begin(), alone.end(), [start](const std::string& line) {
+              return line.starts_with(start);
+            });
+          };
+          if (failures == FileFailures::kEndTheRun) {
+            // Whichever of the two comes first ends the run.
+            EXPECT_EQ(met("cannot list d3/gone/") + met("ended by Datei "), 1);
+            EXPECT_TRUE(alone.back() == "cannot list d3/gone/" ||
+                        alone.back().starts_with("ended by Datei "))
+                << alone.back();
+          } else {
+            EXPECT_EQ(met("cannot list d3/gone/"), 1);
+            EXPECT_EQ(met("failure Datei " + site.Path() + "/d4/e1/fifo.htm"), 1);
+            EXPECT_EQ(met("d") - met("d3/gone"), 6 * 6 * 5 + 6);
+          }
+        } else {
+          EXPECT_EQ(lines, alone);
+        }
+      }
+    }
+  }
+}
 
 // A directory that is no longer one when the walk comes to it ends the run, or is reported
 // while the walk goes on with the rest of the tree.
