@@ -16,8 +16,12 @@
 #
 # The corpora are made (once) inside CORPUS_FOLDER: 10,000 pages of 8 KB, 200 of 1 MB,
 # 100,000 of 2 KB, 8 pages that are one title line of 40 MiB each and 150 of 1 to 5 MiB
-# (about 770 MB on the disk together), and, where Debian's documentation packages are
-# installed, each package's HTML files flattened into one folder.
+# (about 770 MB on the disk together), and each of Debian's documentation packages
+# python3.11-doc, libboost1.81-doc and apache2-doc with its HTML files flattened into one
+# folder. Trees, read with -r, have a table of their own: those four packages with
+# openjdk-17-doc as they are installed (tree-debian-doc, 1,800 directories, 17,000 pages),
+# and 1,000 directories of 100 pages of 2 KB three levels deep (tree-1000x100). The tools
+# and the documentation packages are installed where they are missing.
 set -euo pipefail
 # A failure inside $(...) ends the script too.
 shopt -s inherit_errexit
@@ -29,7 +33,7 @@ cold=
 if [ "${1:-}" = --cold ]; then
   shift
   [ "$(id -u)" -eq 0 ] || { echo "--cold needs root to drop the page cache" >&2; exit 1; }
-  prepare=(--prepare 'sync; echo 3 > /proc/sys/vm/drop_caches')
+  prepare=(--prepare "sh -c 'sync; echo 3 > /proc/sys/vm/drop_caches'")
   cold=1
 fi
 corpora=${1:?$usage}
@@ -37,10 +41,8 @@ runs=${2:-10}
 mkdir -p "$corpora"
 corpora=$(cd "$corpora" && pwd)
 
-for tool in hyperfine rg grep; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install hyperfine ripgrep)" >&2; exit 1; }
-done
-[ -x /usr/bin/time ] || { echo "missing: /usr/bin/time (apt-get install time)" >&2; exit 1; }
+doc_packages=(python3.11-doc libboost1.81-doc apache2-doc openjdk-17-doc)
+scripts/install-deps hyperfine ripgrep time "${doc_packages[@]}"
 
 driver_of() {  # variable-name: the absolute path of the driver it names
   local path=${!1}
@@ -104,6 +106,31 @@ flatten python3.11-doc /usr/share/doc/python3.11/html
 flatten libboost1.81-doc /usr/share/doc/libboost1.81-doc
 flatten apache2-doc /usr/share/doc/apache2-doc/manual
 
+# The installed documentation as a site: each package's folder with what its links lead to
+# copied in, so that the tree holds its pages and no links.
+if [ ! -d "$corpora/tree-debian-doc" ]; then
+  rm -rf "$corpora/.tree-debian-doc"
+  mkdir -p "$corpora/.tree-debian-doc"
+  for package in "${doc_packages[@]}"; do
+    cp -rL "/usr/share/doc/$package" "$corpora/.tree-debian-doc/"
+  done
+  mv "$corpora/.tree-debian-doc" "$corpora/tree-debian-doc"
+fi
+if [ ! -d "$corpora/tree-1000x100" ]; then
+  rm -rf "$corpora/.tree-1000x100" "$corpora/.tree-pages"
+  "$bin/bench/make_corpus" "$corpora/.tree-pages" 100 2048
+  for a in 0 1 2 3 4 5 6 7 8 9; do
+    for b in 0 1 2 3 4 5 6 7 8 9; do
+      mkdir -p "$corpora/.tree-1000x100/d$a/d$b"
+      for c in 0 1 2 3 4 5 6 7 8 9; do
+        cp -r "$corpora/.tree-pages" "$corpora/.tree-1000x100/d$a/d$b/d$c"
+      done
+    done
+  done
+  rm -rf "$corpora/.tree-pages"
+  mv "$corpora/.tree-1000x100" "$corpora/tree-1000x100"
+fi
+
 echo "driver: $cli"
 [ -z "$baseline" ] || echo "old:    $baseline"
 echo
@@ -117,8 +144,14 @@ printf '%-20s' "${header[0]}"
 printf ' %10s' "${header[@]:1}"
 echo
 
-for corpus in "$corpora"/*/; do
-  corpus=${corpus%/}
+flat_corpora() {  # the corpora of one folder each, without the trees
+  local corpus
+  for corpus in "$corpora"/*/; do
+    case $(basename "$corpus") in tree-*) ;; *) echo "${corpus%/}" ;; esac
+  done
+}
+
+for corpus in $(flat_corpora); do
   name=$(basename "$corpus")
   commands=(-n driver "$cli $corpus")
   [ -z "$baseline" ] || commands+=(-n old "$baseline $corpus")
@@ -178,8 +211,7 @@ header=(corpus driver-j1 driver drv/j1)
 printf '%-20s' "${header[0]}"
 printf ' %10s' "${header[@]:1}"
 echo
-for corpus in "$corpora"/*/; do
-  corpus=${corpus%/}
+for corpus in $(flat_corpora); do
   kib=()
   for driver in "${drivers[@]}"; do
     one=$(peak_memory "$driver" -j1 "$corpus")
@@ -196,4 +228,50 @@ for corpus in "$corpora"/*/; do
       }
       printf "\n"
     }'
+done
+
+echo
+echo "Trees (-r; median of $runs runs; rg is unordered with all its threads, rg-sorted its"
+echo "ordered mode --sort path; ratios are the driver / the second named):"
+header=(tree driver driver-j1)
+[ -z "$baseline" ] || header+=(old)
+header+=(rg rg-sorted drv/rg drv/rg-sorted j1/rg-sorted)
+[ -z "$baseline" ] || header+=(drv/old)
+header+=(peak-memory)
+printf '%-20s' "${header[0]}"
+printf ' %10s' "${header[@]:1}"
+echo
+for corpus in "$corpora"/tree-*/; do
+  corpus=${corpus%/}
+  name=$(basename "$corpus")
+  rg_tree="rg -uu -i -m1 -o '<title>.*' --iglob '*.htm*'"
+  commands=(-n driver "$cli -r $corpus" -n driver-j1 "$cli -r -j1 $corpus")
+  [ -z "$baseline" ] || commands+=(-n old "$baseline -r $corpus")
+  commands+=(-n rg "$rg_tree $corpus" -n rg-sorted "$rg_tree --sort path $corpus")
+  csv=$(mktemp)
+  log=$(mktemp)
+  if ! hyperfine -N --warmup 2 --runs "$runs" --export-csv "$csv" "${prepare[@]}" \
+    "${commands[@]}" >/dev/null 2>"$log"; then
+    printf '%-20s hyperfine failed:\n' "$name"
+    cat "$log"
+    rm -f "$csv" "$log"
+    continue
+  fi
+  kib=$(peak_memory "$cli" -r "$corpus")
+  awk -F, -v name="$name" -v with_old="$baseline" -v kib="$kib" '
+    function ms(seconds) { return sprintf("%.1fms", seconds * 1000) }
+    function column(text) { printf " %10s", text }
+    function ratio(a, b) { printf " %10.2f", median[a] / median[b] }
+    NR > 1 { median[$1] = $4 }
+    END {
+      printf "%-20s", name
+      column(ms(median["driver"])); column(ms(median["driver-j1"]))
+      if (with_old != "") { column(ms(median["old"])) }
+      column(ms(median["rg"])); column(ms(median["rg-sorted"]))
+      ratio("driver", "rg"); ratio("driver", "rg-sorted"); ratio("driver-j1", "rg-sorted")
+      if (with_old != "") { ratio("driver", "old") }
+      column(sprintf("%.1fMiB", kib / 1024))
+      printf "\n"
+    }' "$csv"
+  rm -f "$csv" "$log"
 done
