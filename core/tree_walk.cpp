@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <iterator>
@@ -494,8 +495,12 @@ void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
     // A read given up for now holds the file open in this thread's own table, where no other
     // thread can go on with it: the caller reads such a file anew, as one that ran out of
     // memory here.
+    // Descriptors that ran out here, where directories listed ahead hold some, are no fault
+    // of the file: the caller reads it as it would alone.
+    const bool out_of_descriptors = outcome.kind == FileOutcome::Kind::kOpenFailed &&
+                                    (outcome.error == EMFILE || outcome.error == ENFILE);
     if (outcome.kind == FileOutcome::Kind::kOutOfMemory ||
-        outcome.kind == FileOutcome::Kind::kTitleTooLong) {
+        outcome.kind == FileOutcome::Kind::kTitleTooLong || out_of_descriptors) {
       Publish(slot, Slot::kLeft);
       continue;
     }
@@ -739,7 +744,11 @@ bool TreeWalk::NextDirectory(Directory& next) {
     }
     std::unique_lock lock(shared.mutex);
     shared.caller_waits = true;
-    shared.caller.wait(lock, [&node] { return node.settled.load(std::memory_order_acquire); });
+    // Settled, or back to pending where a worker could not list it.
+    shared.caller.wait(lock, [&node] {
+      return node.settled.load(std::memory_order_acquire) ||
+             node.state == TreeNode::State::kPending;
+    });
     shared.caller_waits = false;
     if (node.state == TreeNode::State::kPending) {
       // A worker could not list it; the caller does.

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/exceptions.h"
@@ -214,15 +215,19 @@ TEST(TreeRun, TenThousandLevelsDeep) {
 }
 
 // The real file system, with each subdirectory named "gone" replaced by a file between the
-// listing of its parent and its own opening, as while the run goes on.
+// listing of its parent and its own opening, as while the run goes on. With
+// only_first_thread, no other thread than the one that made it opens a subdirectory: each
+// such open fails for want of descriptors.
 class VanishingFileSystem final : public FileSystem {
  public:
+  explicit VanishingFileSystem(bool only_first_thread = false)
+      : only_(only_first_thread ? std::this_thread::get_id() : std::thread::id()) {}
   const PathSyntax& Syntax() const override { return real_.Syntax(); }
   std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
                                               int& error) override {
     std::unique_ptr<DirectorySearch> search =
         real_.OpenSearch(directory, need_directory_bit, error);
-    return search ? std::make_unique<Search>(std::move(search), directory) : nullptr;
+    return search ? std::make_unique<Search>(std::move(search), directory, only_) : nullptr;
   }
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override {
     return real_.OpenFile(path, error);
@@ -233,8 +238,8 @@ class VanishingFileSystem final : public FileSystem {
  private:
   class Search final : public DirectorySearch {
    public:
-    Search(std::unique_ptr<DirectorySearch> inner, std::string path)
-        : inner_(std::move(inner)), path_(std::move(path)) {}
+    Search(std::unique_ptr<DirectorySearch> inner, std::string path, std::thread::id only)
+        : inner_(std::move(inner)), path_(std::move(path)), only_(only) {}
     Step Next(DirectoryEntry& entry, int& error) override { return inner_->Next(entry, error); }
     std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
                                           int& error) const override {
@@ -243,28 +248,34 @@ class VanishingFileSystem final : public FileSystem {
     std::unique_ptr<DirectorySearch> OpenSubdirectory(std::string_view name, bool follow_links,
                                                       int& error) const override {
       const std::string path = path_ + std::string(name) + "/";
+      if (only_ != std::thread::id() && std::this_thread::get_id() != only_) {
+        error = EMFILE;
+        return nullptr;
+      }
       if (name == "gone") {
         std::filesystem::remove_all(path_ + "gone");
         std::ofstream(path_ + "gone") << "now a file";
       }
       std::unique_ptr<DirectorySearch> search = inner_->OpenSubdirectory(name, follow_links, error);
-      return search ? std::make_unique<Search>(std::move(search), path) : nullptr;
+      return search ? std::make_unique<Search>(std::move(search), path, only_) : nullptr;
     }
     bool LeadsToDirectory(std::string_view name) const override {
       return inner_->LeadsToDirectory(name);
     }
     std::unique_ptr<DirectorySearch> ReopenOnThisThread(int& error) const override {
       std::unique_ptr<DirectorySearch> search = inner_->ReopenOnThisThread(error);
-      return search ? std::make_unique<Search>(std::move(search), path_) : nullptr;
+      return search ? std::make_unique<Search>(std::move(search), path_, only_) : nullptr;
     }
     void StartReaderThread() const override { inner_->StartReaderThread(); }
 
    private:
     std::unique_ptr<DirectorySearch> inner_;
     std::string path_;
+    std::thread::id only_;
   };
 
   LinuxFileSystem real_;
+  std::thread::id only_;
 };
 
 // The lines of a walk up to its end or to the exception that ended it, which is named last.
@@ -283,7 +294,8 @@ std::vector<std::string> WalkToItsEnd(FileSystem& file_system, const std::string
 // directories below the top, each with a few pages, a subdirectory named "gone" that is
 // replaced by a file when it is opened, and a FIFO named like a page. Every thread count
 // gives what one thread gives: the same titles in the same order, the same failures at the
-// same places, and without going on, the same end.
+// same places, and without going on, the same end; also where no worker can open a
+// directory, so that the caller lists each one that a worker could not.
 TEST(TreeRun, WorkersAcrossTheTreeGiveWhatOneThreadGives) {
   const TempDir site;
   for (int a = 0; a < 6; ++a) {
@@ -306,41 +318,44 @@ TEST(TreeRun, WorkersAcrossTheTreeGiveWhatOneThreadGives) {
   Page(site, "d3/gone/lost.htm", "Lost");
   ASSERT_EQ(mkfifo((site / "d4/e1/fifo.htm").c_str(), 0644), 0) << std::strerror(errno);
 
-  for (const bool sorted : {false, true}) {
-    for (const FileFailures failures : {FileFailures::kEndTheRun, FileFailures::kReportAndGoOn}) {
-      SCOPED_TRACE(sorted ? "sorted" : "listing order");
-      SCOPED_TRACE(failures == FileFailures::kReportAndGoOn ? "going on" : "ending");
-      std::vector<std::string> alone;
-      for (const unsigned threads : {1u, 2u, 8u}) {
-        SCOPED_TRACE(threads);
-        // Each run replaces "gone" anew.
-        std::filesystem::remove_all(site / "d3/gone");
-        std::filesystem::create_directory(site / "d3/gone");
-        VanishingFileSystem file_system;
-        const std::vector<std::string> lines = WalkToItsEnd(
-            file_system, site.Path() + "/",
-            {.threads = FixedReadThreads(threads), .failures = failures, .sort_by_name = sorted});
-        if (threads == 1) {
-          alone = lines;
-          ASSERT_FALSE(alone.empty());
-          const auto met = [&alone](std::string_view start) {
-            return std::count_if(alone.begin(), alone.end(), [start](const std::string& line) {
-              return line.starts_with(start);
-            });
-          };
-          if (failures == FileFailures::kEndTheRun) {
-            // Whichever of the two comes first ends the run.
-            EXPECT_EQ(met("cannot list d3/gone/") + met("ended by Datei "), 1);
-            EXPECT_TRUE(alone.back() == "cannot list d3/gone/" ||
-                        alone.back().starts_with("ended by Datei "))
-                << alone.back();
+  for (const bool only_caller_lists : {false, true}) {
+    for (const bool sorted : {false, true}) {
+      for (const FileFailures failures : {FileFailures::kEndTheRun, FileFailures::kReportAndGoOn}) {
+        SCOPED_TRACE(only_caller_lists ? "workers cannot list" : "workers list");
+        SCOPED_TRACE(sorted ? "sorted" : "listing order");
+        SCOPED_TRACE(failures == FileFailures::kReportAndGoOn ? "going on" : "ending");
+        std::vector<std::string> alone;
+        for (const unsigned threads : {1u, 2u, 8u}) {
+          SCOPED_TRACE(threads);
+          // Each run replaces "gone" anew.
+          std::filesystem::remove_all(site / "d3/gone");
+          std::filesystem::create_directory(site / "d3/gone");
+          VanishingFileSystem file_system(only_caller_lists);
+          const std::vector<std::string> lines = WalkToItsEnd(
+              file_system, site.Path() + "/",
+              {.threads = FixedReadThreads(threads), .failures = failures, .sort_by_name = sorted});
+          if (threads == 1) {
+            alone = lines;
+            ASSERT_FALSE(alone.empty());
+            const auto met = [&alone](std::string_view start) {
+              return std::count_if(alone.begin(), alone.end(), [start](const std::string& line) {
+                return line.starts_with(start);
+              });
+            };
+            if (failures == FileFailures::kEndTheRun) {
+              // Whichever of the two comes first ends the run.
+              EXPECT_EQ(met("cannot list d3/gone/") + met("ended by Datei "), 1);
+              EXPECT_TRUE(alone.back() == "cannot list d3/gone/" ||
+                          alone.back().starts_with("ended by Datei "))
+                  << alone.back();
+            } else {
+              EXPECT_EQ(met("cannot list d3/gone/"), 1);
+              EXPECT_EQ(met("failure Datei " + site.Path() + "/d4/e1/fifo.htm"), 1);
+              EXPECT_EQ(met("d") - met("d3/gone"), 6 * 6 * 5 + 6);
+            }
           } else {
-            EXPECT_EQ(met("cannot list d3/gone/"), 1);
-            EXPECT_EQ(met("failure Datei " + site.Path() + "/d4/e1/fifo.htm"), 1);
-            EXPECT_EQ(met("d") - met("d3/gone"), 6 * 6 * 5 + 6);
+            EXPECT_EQ(lines, alone);
           }
-        } else {
-          EXPECT_EQ(lines, alone);
         }
       }
     }
