@@ -80,8 +80,6 @@ struct Slot {
   FileOutcome outcome;
 };
 
-}  // namespace
-
 // A directory of the walk.
 struct TreeNode {
   enum class State { kPending, kListing, kListed, kCannotList, kLoop };
@@ -117,6 +115,8 @@ struct TreeNode {
 };
 
 using NodeList = std::list<TreeNode>;
+
+}  // namespace
 
 // What a thread that lists and reads keeps for itself.
 struct TreeWalk::Reader {
