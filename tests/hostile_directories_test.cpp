@@ -320,6 +320,58 @@ TEST(HostileDirectory, WhatTheUserMayNotReadEndsTheRunOrTheListing) {
   }
 }
 
+// In a tree, a directory the user may not list or search is reported and, going on, the
+// rest of the tree is read: by every thread count alike, workers that list ahead included.
+TEST(HostileDirectory, WhatTheUserMayNotReadInATreeIsReportedAndTheWalkGoesOn) {
+  RunOptions options;
+  if (geteuid() == 0) {
+    if (const std::optional<std::string> why = test::WhyNotRunnableAs(kNobody)) {
+      GTEST_SKIP() << "running as root, and the driver cannot run as nobody: " << *why;
+    }
+    options.credentials = kNobody;
+  }
+  options.time_limit = kTimeLimit;
+  const TempDir site;
+  ASSERT_EQ(chmod(site.Path().c_str(), 0755), 0) << std::strerror(errno);
+  // Enough directories that workers start and list ahead of the output.
+  std::string expected;
+  for (int a = 0; a < 8; ++a) {
+    const std::string outer = "d" + std::to_string(a);
+    for (int b = 0; b < 4; ++b) {
+      const std::string inner = outer + "/e" + std::to_string(b);
+      std::filesystem::create_directories(site / inner);
+      site.Write(inner + "/page.htm", "<title>" + inner + "</title>");
+      expected += site.Path() + "/" + inner + "/page.htm\t" + inner + "\n";
+    }
+  }
+  const std::pair<const char*, mode_t> locked[] = {{"d2/e1", 0000}, {"d5/e3", 0644}};
+  for (const auto& [path, mode] : locked) {
+    ASSERT_EQ(chmod((site / path).c_str(), mode), 0) << std::strerror(errno);
+  }
+  for (const char* threads : {"-j1", "-j8"}) {
+    SCOPED_TRACE(threads);
+    const Outcome outcome =
+        test::RunCli({"-r", "-k", "-H", "--sort", threads, site.Path()}, options);
+    EXPECT_EQ(outcome.status, 2);
+    // What could not be read is missing from the output, and named on standard error.
+    std::string wanted = expected;
+    for (const char* path : {"d2/e1", "d5/e3"}) {
+      const std::string gone = site.Path() + "/" + path + "/page.htm\t" + path + "\n";
+      wanted.erase(wanted.find(gone), gone.size());
+    }
+    EXPECT_EQ(outcome.out, wanted);
+    EXPECT_NE(outcome.err.find("htmltitles-cli: cannot list '" + site.Path() + "/d2/e1'"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("Datei " + site.Path() + "/d5/e3/page.htm kann nicht"),
+              std::string::npos)
+        << outcome.err;
+  }
+  for (const auto& [path, mode] : locked) {
+    chmod((site / path).c_str(), 0755);
+  }
+}
+
 TEST(HostileDirectory, SparseFileOf3GiBIsReadOnlyAsFarAsItsOutcome) {
   struct Case {
     const char* name;
