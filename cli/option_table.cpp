@@ -46,13 +46,14 @@ constexpr Option kOptions[] = {
      .value_name = "N",
      .value_meaning = "a number of threads",
      .help = "read with N threads ({least} to {most}); 1 reads one file after another; by "
-             "default as many as the processors the program may use, at most {first}, start, "
-             "and more, up to {grow}, join while the files come from the disk; the output "
-             "is the same for every N",
+             "default as many as the processors the program may use, at most {first}, start "
+             "(none for a directory of fewer than {small} files), and more, up to {grow}, join "
+             "while the files come from the disk; the output is the same for every N",
      .help_numbers = {{{"{least}", kThreads.least},
                        {"{most}", kThreads.most},
                        {"{first}", kDefaultFirstReadThreads},
-                       {"{grow}", kDefaultMostReadThreads}}}},
+                       {"{grow}", kDefaultMostReadThreads},
+                       {"{small}", static_cast<unsigned>(kDefaultFilesForFirstThreads)}}}},
     {.short_name = 'r',
      .long_name = "recursive",
      .group = OptionGroup::kReading,

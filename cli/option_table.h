@@ -41,7 +41,7 @@ struct Option {
   std::string_view value_meaning{};
   // Words for the usage, which wraps them; "\n" breaks the line there.
   std::string_view help{};
-  std::array<HelpNumber, 4> help_numbers{};
+  std::array<HelpNumber, 5> help_numbers{};
 
   bool EndsOptions() const { return long_name.empty(); }
   bool TakesNumber() const { return number != nullptr; }

@@ -2,6 +2,8 @@
 // and its help take their limits from here.
 #pragma once
 
+#include <cstddef>
+
 namespace htmltitles {
 
 // How many threads read: first at the start, and up to most while the files come slowly,
@@ -10,18 +12,23 @@ namespace htmltitles {
 struct ReadThreads {
   unsigned first = 1;
   unsigned most = 1;
+  // A listing of fewer files starts with the caller alone, adding threads only while the
+  // files come slowly: starting threads costs more than such a listing takes in memory.
+  std::size_t files_for_first = 0;
 };
 
 // The most threads a run can be asked for.
 inline constexpr unsigned kMostReadThreads = 256;
 // By default: the processors the process may use, at most kDefaultFirstReadThreads, at the
-// start, and up to kDefaultMostReadThreads while the files come from the disk.
+// start, and up to kDefaultMostReadThreads while the files come from the disk; a listing of
+// fewer than kDefaultFilesForFirstThreads files starts with none.
 inline constexpr unsigned kDefaultFirstReadThreads = 8;
 inline constexpr unsigned kDefaultMostReadThreads = 32;
+inline constexpr std::size_t kDefaultFilesForFirstThreads = 512;
 
 // Exactly count threads.
 constexpr ReadThreads FixedReadThreads(unsigned count) {
-  return {count, count};
+  return {count, count, 0};
 }
 
 // What a run uses unless told otherwise.

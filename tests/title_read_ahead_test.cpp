@@ -468,8 +468,9 @@ std::shared_ptr<ListedFiles> ListedFake(FakeFileSystem& files) {
 }
 
 // Files that come slowly from a disk bring more workers, up to the most allowed; files that
-// come slowly only because the thread waited for a processor bring none. The outcome stays
-// that of reading in order.
+// come slowly only because the thread waited for a processor bring none. A listing shorter
+// than the threads' files_for_first starts none, as the default does for a small directory.
+// The outcome stays that of reading in order.
 TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
   struct Case {
     const char* name;
@@ -484,8 +485,10 @@ TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    for (const ReadThreads threads : {ReadThreads{2, 6}, ReadThreads{1, 6}}) {
+    for (const ReadThreads threads :
+         {ReadThreads{2, 6}, ReadThreads{1, 6}, ReadThreads{4, 6, 121}, ReadThreads{3, 6, 120}}) {
       SCOPED_TRACE(threads.first);
+      SCOPED_TRACE(threads.files_for_first);
       FakeFileSystem files;
       Fill(files, {"many pages", 120, {}, 60, {}});
       files.open_delay = 2 * SlowReads::kSlowRead;
@@ -503,9 +506,10 @@ TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
       } catch (const Exception& failure) {
         error = failure.Message();
       }
-      const std::size_t first_workers = threads.first > 1 ? threads.first : 0;
+      const std::size_t first_workers =
+          threads.first > 1 && 120 >= threads.files_for_first ? threads.first : 0;
       if (row.grows) {
-        EXPECT_GT(source.Workers(), threads.first);
+        EXPECT_GT(source.Workers(), first_workers);
         EXPECT_LE(source.Workers(), 6u);
       } else {
         EXPECT_EQ(source.Workers(), first_workers);
