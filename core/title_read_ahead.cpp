@@ -1,7 +1,9 @@
 #include "title_read_ahead.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -86,6 +88,13 @@ struct TitleReadAhead::Shared {
   alignas(64) std::atomic<std::size_t> bytes_ahead{0};
   // Read by every worker for every file, written once.
   alignas(64) std::atomic<bool> stopping{false};
+  // Sleepers: workers waiting for room in the ring, and the caller waiting for one slot. Each
+  // is woken only where someone sleeps: a wake costs a system call.
+  std::mutex sleep;
+  std::condition_variable room;
+  std::condition_variable filled;
+  alignas(64) std::atomic<unsigned> waiting_for_room{0};
+  alignas(64) std::atomic<const Slot*> caller_waits_for{nullptr};
   // The first file known to end the run: no worker starts a file after it.
   std::atomic<std::size_t> last_needed{std::numeric_limits<std::size_t>::max()};
 };
@@ -186,9 +195,13 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
     if (index >= count) {
       return;
     }
-    for (std::size_t now = taken.load(std::memory_order_acquire); index >= now + size;
-         now = taken.load(std::memory_order_acquire)) {
-      taken.wait(now, std::memory_order_acquire);
+    if (index >= taken.load(std::memory_order_acquire) + size) {
+      // With the caller's store to taken and its look at waiting_for_room, both in one total
+      // order: either the caller sees this worker waiting and wakes it, or it sees taken.
+      std::unique_lock lock(sleep);
+      waiting_for_room.fetch_add(1);
+      room.wait(lock, [this, index] { return index < taken.load() + size; });
+      waiting_for_room.fetch_sub(1, std::memory_order_relaxed);
     }
     if (index > last_needed.load()) {
       return;
@@ -208,8 +221,11 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
     }
     Slot& slot = slots[index % size];
     slot.outcome = std::move(outcome);
-    slot.ready.store(true, std::memory_order_release);
-    slot.ready.notify_one();
+    slot.ready.store(true);
+    if (caller_waits_for.load() == &slot) {
+      const std::lock_guard lock(sleep);
+      filled.notify_one();
+    }
   }
 }
 
@@ -218,7 +234,8 @@ TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThr
     : shared_(std::make_shared<Shared>(
           files,
           std::max<std::size_t>(
-              {WorkersFor(threads.first) * kFilesPerWorker, WorkersFor(threads.most), 1}),
+              {std::min(WorkersFor(threads.first) * kFilesPerWorker, kMostFilesAhead),
+               WorkersFor(threads.most), 1}),
           std::max(WorkersFor(threads.first), WorkersFor(threads.most)), stop_at_failure,
           blocks_read)),
       most_workers_(static_cast<unsigned>(std::min<std::size_t>(
@@ -265,7 +282,10 @@ void TitleReadAhead::Stop() {
   shared.stopping.store(true);
   // Workers waiting for room wake at a change of taken; this one lets every file in.
   shared.taken.store(std::numeric_limits<std::size_t>::max() / 2);
-  shared.taken.notify_all();
+  {
+    const std::lock_guard lock(shared.sleep);
+    shared.room.notify_all();
+  }
   // Once no worker opens a file, none will again: the caller may let go of the directory.
   for (std::size_t worker = 0; worker < workers_.size(); ++worker) {
     while (shared.flags[worker].using_directory.load()) {
@@ -309,11 +329,13 @@ bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
   outcomes_taken_ = index + 1;
   Shared& shared = *shared_;
   const auto release_slot = [&shared, index] {
-    shared.taken.store(index + 1, std::memory_order_release);
+    shared.taken.store(index + 1);
     // Workers that wait for room are woken a batch of files at a time: every wake costs a
     // system call, and any size files in a row pass a batch's end.
-    if ((index + 1) % std::max<std::size_t>(1, shared.size / 4) == 0) {
-      shared.taken.notify_all();
+    if ((index + 1) % std::max<std::size_t>(1, shared.size / 4) == 0 &&
+        shared.waiting_for_room.load() > 0) {
+      const std::lock_guard lock(shared.sleep);
+      shared.room.notify_all();
     }
   };
   // No worker has claimed it: the caller reads it.
@@ -328,7 +350,12 @@ bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
        ++look) {
     std::this_thread::yield();
   }
-  slot.ready.wait(false, std::memory_order_acquire);
+  if (!slot.ready.load(std::memory_order_acquire)) {
+    std::unique_lock lock(shared.sleep);
+    shared.caller_waits_for.store(&slot);
+    shared.filled.wait(lock, [&slot] { return slot.ready.load(); });
+    shared.caller_waits_for.store(nullptr, std::memory_order_relaxed);
+  }
   outcome = std::move(slot.outcome);
   slot.outcome = FileOutcome();
   slot.ready.store(false, std::memory_order_relaxed);

@@ -23,9 +23,11 @@ namespace htmltitles {
 
 class TitleReadAhead {
  public:
-  // Files in flight per worker at the start: enough that a worker rarely waits for the
-  // caller, few enough that memory stays small.
-  static constexpr std::size_t kFilesPerWorker = 16;
+  // Files in flight per worker at the start, and in all: enough that a worker rarely waits
+  // for room (16 a worker made them sleep and be woken for most files), few enough that
+  // memory stays small.
+  static constexpr std::size_t kFilesPerWorker = 512;
+  static constexpr std::size_t kMostFilesAhead = 4096;
   // The most of one title line a worker reads without counting it among what is held ahead,
   // and the most bytes held ahead of the caller: far above any real title, far below what a
   // machine runs out of.

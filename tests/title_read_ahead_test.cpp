@@ -245,13 +245,14 @@ TEST(ReadAhead, RealDirectoryShowsWhatReadingInOrderShows) {
 TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
   for (const unsigned threads : kThreadCounts) {
     SCOPED_TRACE(threads);
+    const std::size_t in_flight =
+        std::min(threads * TitleReadAhead::kFilesPerWorker, TitleReadAhead::kMostFilesAhead);
     FakeFileSystem files;
-    Fill(files, {"many pages", 300, {}, {}, {}});
+    Fill(files, {"many pages", in_flight + 300, {}, {}, {}});
     // Every page's title is its number.
     for (auto& [path, file] : files.files) {
       file.bytes = "<title>" + path.substr(4, path.size() - 8) + "</title>";
     }
-    const std::size_t in_flight = threads * TitleReadAhead::kFilesPerWorker;
     ShowingWindow window("/d");
     std::size_t most_opened = 0;
     bool filled = false;
