@@ -47,7 +47,8 @@ constexpr Option kOptions[] = {
      .value_meaning = "a number of threads",
      .help = "read with N threads ({least} to {most}); 1 reads one file after another; by "
              "default as many as the processors the program may use, at most {first}, start "
-             "(none for a directory of fewer than {small} files), and more, up to {grow}, join "
+             "(for a directory of fewer than {small} files, once its first files take long), "
+             "and more, up to {grow}, join "
              "while the files come from the disk; the output is the same for every N",
      .help_numbers = {{{"{least}", kThreads.least},
                        {"{most}", kThreads.most},

@@ -12,8 +12,9 @@ namespace htmltitles {
 struct ReadThreads {
   unsigned first = 1;
   unsigned most = 1;
-  // A listing of fewer files starts with the caller alone, adding threads only while the
-  // files come slowly: starting threads costs more than such a listing takes in memory.
+  // A listing of fewer files starts with the caller alone, and the first threads only once
+  // its first files say that the rest take longer than starting them costs: a small
+  // directory in memory takes less.
   std::size_t files_for_first = 0;
 };
 
@@ -21,7 +22,7 @@ struct ReadThreads {
 inline constexpr unsigned kMostReadThreads = 256;
 // By default: the processors the process may use, at most kDefaultFirstReadThreads, at the
 // start, and up to kDefaultMostReadThreads while the files come from the disk; a listing of
-// fewer than kDefaultFilesForFirstThreads files starts with none.
+// fewer than kDefaultFilesForFirstThreads files starts them only where they pay.
 inline constexpr unsigned kDefaultFirstReadThreads = 8;
 inline constexpr unsigned kDefaultMostReadThreads = 32;
 inline constexpr std::size_t kDefaultFilesForFirstThreads = 512;

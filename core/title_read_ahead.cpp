@@ -248,8 +248,36 @@ TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThr
   } catch (const std::bad_alloc&) {
     most_workers_ = 0;
   }
+  if (files->Count() < threads.files_for_first) {
+    deferred_ = first;
+    return;
+  }
   for (unsigned i = 0; i < first && StartWorker(); ++i) {
   }
+}
+
+void TitleReadAhead::StartDeferredIfWorthIt(std::size_t index) {
+  // What the files read so far took, for those still to read: threads pay only where that
+  // is more than starting them costs. A directory of 300 pages of 8 KB took 1.5 ms alone
+  // and 2.0 ms with eight threads from the start; 1,000 took 3.8 ms and 3.1 ms.
+  constexpr auto kWorthThreads = std::chrono::milliseconds(3);
+  constexpr std::size_t kFilesToJudgeBy = 4;
+  const auto now = std::chrono::steady_clock::now();
+  if (index == 0) {
+    deferred_since_ = now;
+    return;
+  }
+  if (index < kFilesToJudgeBy) {
+    return;
+  }
+  const std::size_t left = shared_->files->Count() - index;
+  if ((now - deferred_since_) * static_cast<std::int64_t>(left) / static_cast<std::int64_t>(index) <
+      kWorthThreads) {
+    return;
+  }
+  while (workers_.size() < deferred_ && StartWorker()) {
+  }
+  deferred_ = 0;
 }
 
 TitleReadAhead::~TitleReadAhead() {
@@ -265,6 +293,9 @@ TitleReadAhead::~TitleReadAhead() {
 }
 
 bool TitleReadAhead::StartWorker() {
+  if (workers_.size() >= most_workers_) {
+    return false;
+  }
   try {
     workers_.emplace_back([shared = shared_, worker = workers_.size()] { shared->Work(worker); });
     return true;
@@ -325,6 +356,9 @@ void TitleReadAhead::GrowIfSlow() {
 }
 
 bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
+  if (deferred_ > 0) {
+    StartDeferredIfWorthIt(index);
+  }
   GrowIfSlow();
   outcomes_taken_ = index + 1;
   Shared& shared = *shared_;

@@ -35,7 +35,8 @@ class TitleReadAhead {
   static constexpr std::size_t kMostBytesAhead = std::size_t{32} << 20;
 
   // Starts threads.first workers over the files (none for one thread: the caller reads),
-  // and more up to threads.most while the files come slowly.
+  // and more up to threads.most while the files come slowly. A listing shorter than
+  // threads.files_for_first starts them only once its files have shown that they pay.
   // With stop_at_failure, no worker starts a file after the first one that cannot be read.
   // blocks_read, where the file system has one, tells a slow read from the disk from one
   // that waited for a processor.
@@ -73,11 +74,18 @@ class TitleReadAhead {
   void GrowIfSlow();
   // False when no thread could be started.
   bool StartWorker();
+  // For a listing shorter than the threads' files_for_first: the first workers once the files
+  // read so far say that the rest take long enough to pay for them; the caller asks before
+  // each outcome it takes.
+  void StartDeferredIfWorthIt(std::size_t index);
 
   const std::shared_ptr<Shared> shared_;
   unsigned most_workers_;
   std::size_t outcomes_taken_ = 0;
   SlowReads callers_reads_;
+  // The first workers, not yet started, and when the caller took its first outcome.
+  unsigned deferred_ = 0;
+  std::chrono::steady_clock::time_point deferred_since_;
   // Only the caller's thread changes it.
   std::vector<std::thread> workers_;
 };

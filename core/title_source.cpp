@@ -12,9 +12,6 @@ namespace htmltitles {
 TitleSource::TitleSource(std::shared_ptr<const ListedFiles> files, FileSystem& file_system,
                          ReadThreads threads, bool stop_at_failure)
     : files_(std::move(files)), file_system_(file_system), stop_at_failure_(stop_at_failure) {
-  if (files_->Count() < threads.files_for_first) {
-    threads.first = 1;
-  }
   if (std::max(threads.first, threads.most) > 1 && files_->Count() > 1) {
     try {
       ahead_ = std::make_unique<TitleReadAhead>(files_, threads, stop_at_failure,

@@ -468,10 +468,46 @@ std::shared_ptr<ListedFiles> ListedFake(FakeFileSystem& files) {
   return listed;
 }
 
+// A listing shorter than the threads' files_for_first, as the default's for a small
+// directory, starts its first workers only where its first files say that the rest take
+// long enough to pay for them; a longer one starts them at once.
+TEST(ReadAhead, ShortListingsStartWorkersOnlyWhereTheyPay) {
+  struct Case {
+    const char* name;
+    std::size_t pages;
+    std::size_t files_for_first;
+    std::chrono::microseconds open_delay;
+    std::size_t workers;
+  };
+  // Few quick pages, so that even a slow build on a busy machine reads them in far less
+  // than starting threads is worth.
+  const Case cases[] = {
+      {"short and quick: none", 20, 21, std::chrono::microseconds(0), 0},
+      {"short and slow: after its first files", 120, 121, std::chrono::microseconds(400), 5},
+      {"long enough: at once", 20, 20, std::chrono::microseconds(0), 5},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    FakeFileSystem files;
+    Fill(files, {"many pages", row.pages, {}, {}, {}});
+    files.open_delay = row.open_delay;
+    TitleSource source(ListedFake(files), files, ReadThreads{5, 5, row.files_for_first});
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i < row.pages; ++i) {
+      if (const std::optional<Text> title = source.Next()) {
+        titles.push_back(*title);
+      }
+    }
+    EXPECT_EQ(source.Workers(), row.workers);
+    FakeFileSystem sequential_files;
+    Fill(sequential_files, {"many pages", row.pages, {}, {}, {}});
+    EXPECT_EQ(titles, RunWith("/d", sequential_files, 1).titles);
+  }
+}
+
 // Files that come slowly from a disk bring more workers, up to the most allowed; files that
-// come slowly only because the thread waited for a processor bring none. A listing shorter
-// than the threads' files_for_first starts none, as the default does for a small directory.
-// The outcome stays that of reading in order.
+// come slowly only because the thread waited for a processor bring none. The outcome stays
+// that of reading in order.
 TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
   struct Case {
     const char* name;
@@ -486,10 +522,8 @@ TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    for (const ReadThreads threads :
-         {ReadThreads{2, 6}, ReadThreads{1, 6}, ReadThreads{4, 6, 121}, ReadThreads{3, 6, 120}}) {
+    for (const ReadThreads threads : {ReadThreads{2, 6}, ReadThreads{1, 6}}) {
       SCOPED_TRACE(threads.first);
-      SCOPED_TRACE(threads.files_for_first);
       FakeFileSystem files;
       Fill(files, {"many pages", 120, {}, 60, {}});
       files.open_delay = 2 * SlowReads::kSlowRead;
@@ -507,8 +541,7 @@ TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
       } catch (const Exception& failure) {
         error = failure.Message();
       }
-      const std::size_t first_workers =
-          threads.first > 1 && 120 >= threads.files_for_first ? threads.first : 0;
+      const std::size_t first_workers = threads.first > 1 ? threads.first : 0;
       if (row.grows) {
         EXPECT_GT(source.Workers(), first_workers);
         EXPECT_LE(source.Workers(), 6u);
