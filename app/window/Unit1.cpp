@@ -121,7 +121,7 @@ void TForm1::ButtonClick() {
     // Busy until the run ends; an error that ends it takes the cursor back before its box.
     const OverrideCursor busy(Qt::WaitCursor);
     const TitlesEditScope titles_edit(*this);
-    RunParseCommand(*this, *platform_.file_system, timing_, DefaultReadThreads());
+    RunParseCommand(*this, *platform_.file_system, run_timing_, DefaultReadThreads());
   });
 }
 
@@ -131,6 +131,7 @@ Text TForm1::DirectoryText() {
 
 void TForm1::ClearTitles() {
   // Clearing resets the document, which must not happen inside an open edit block.
+  pending_titles_.clear();
   endTitlesEdit();
   Memo->clear();
   if (Memo->wordWrapMode() != kWordWrap) {
@@ -145,20 +146,35 @@ void TForm1::AppendTitle(std::string_view, std::string_view title) {
   if (Memo->wordWrapMode() != kLongRunWrap && HoldsLongUnbreakableRun(line)) {
     Memo->setWordWrapMode(kLongRunWrap);
   }
-  // One insertion per title, the paragraph separator opening its block: cheaper than
-  // inserting the block and the text apart, which counts over many thousand titles.
+  // The paragraph separator opens the title's block: one insertion for both is cheaper than
+  // inserting the block and the text apart, and one for many titles cheaper still.
   if (memo_has_lines_ || !Memo->document()->isEmpty()) {
-    line.prepend(QChar::ParagraphSeparator);
+    pending_titles_.append(QChar::ParagraphSeparator);
   }
-  titlesEdit().insertText(line);
+  pending_titles_.append(line);
   memo_has_lines_ = true;
+  // Batches of this many characters: large enough that inserting costs little per title,
+  // small enough that the text is never held twice in bulk.
+  constexpr qsizetype kBatchCharacters = 64 * 1024;
+  if (!in_titles_edit_ || pending_titles_.size() >= kBatchCharacters) {
+    insertPendingTitles();
+  }
+}
+
+void TForm1::insertPendingTitles() {
+  if (!pending_titles_.isEmpty()) {
+    titlesEdit().insertText(pending_titles_);
+    pending_titles_.clear();
+  }
   if (!in_titles_edit_) {
     endTitlesEdit();
   }
 }
 
 void TForm1::ShowErrorBox(std::string_view message, std::string_view) {
-  // The box waits for the user, so it shows the normal cursor inside the busy run.
+  // The box waits for the user, so it shows the normal cursor inside the busy run, over the
+  // titles so far.
+  insertPendingTitles();
   const OverrideCursor normal(Qt::ArrowCursor);
   ShowCriticalBox(this, QStringLiteral("Fehler"), codec_.Decode(message));
 }
@@ -177,6 +193,7 @@ TForm1::TitlesEditScope::TitlesEditScope(TForm1& form) : form_(form) {
 }
 
 TForm1::TitlesEditScope::~TitlesEditScope() {
+  form_.insertPendingTitles();
   form_.endTitlesEdit();
   form_.in_titles_edit_ = false;
 }

@@ -92,11 +92,29 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   // each change.
   QTextCursor& titlesEdit();
   void endTitlesEdit();
+  // Inserts the titles gathered since the last insertion.
+  void insertPendingTitles();
+
+  // The run's timing points, with the titles gathered so far in Memo before the stop
+  // reading, so that the time shown is that of the titles in the box.
+  class TimingWithTitles final : public ParseTimingPoints {
+   public:
+    explicit TimingWithTitles(TForm1& form) : form_(form) {}
+    void StartParseTiming() override { form_.timing_.StartParseTiming(); }
+    void ShowParseTime() override {
+      form_.insertPendingTitles();
+      form_.timing_.ShowParseTime();
+    }
+
+   private:
+    TForm1& form_;
+  };
 
   const AbandonCheck abandon_check_;
   const LocaleTextCodec codec_;
   SystemPlatform platform_;
   ParseTiming timing_;
+  TimingWithTitles run_timing_{*this};
   FormDesign design_;
 
   QLabel* Label1 = nullptr;
@@ -111,6 +129,9 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   bool memo_has_lines_ = false;
   bool in_titles_edit_ = false;
   QTextCursor titles_edit_;
+  // Titles of the open TitlesEditScope not yet in Memo, each after the paragraph separator
+  // that opens its line: one insertion of many lines costs less than one for each.
+  QString pending_titles_;
   // The window is centred when first shown; where the window manager adds its frame only
   // after that, the first activation centres it once more with the frame's real size.
   bool placed_ = false;
