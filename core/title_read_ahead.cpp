@@ -352,7 +352,10 @@ void TitleReadAhead::GrowIfSlow() {
     return;
   }
   slow_files.fetch_sub(readers, std::memory_order_relaxed);
-  StartWorker();
+  // Files that come from the disk come faster the more reads are in flight: the readers
+  // double, rather than growing by one each time as many files again came slowly.
+  for (std::size_t more = 0; more < readers && StartWorker(); ++more) {
+  }
 }
 
 bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {

@@ -627,6 +627,9 @@ TreeWalk::~TreeWalk() {
 }
 
 bool TreeWalk::StartWorker() {
+  if (workers_.size() >= most_workers_) {
+    return false;
+  }
   try {
     workers_.emplace_back(
         [shared = shared_, id = static_cast<int>(workers_.size()), blocks = shared_->blocks_read] {
@@ -688,7 +691,10 @@ void TreeWalk::GrowIfSlow() {
     return;
   }
   slow_files.fetch_sub(readers, std::memory_order_relaxed);
-  StartWorker();
+  // Files that come from the disk come faster the more reads are in flight: the readers
+  // double.
+  for (std::size_t more = 0; more < readers && StartWorker(); ++more) {
+  }
 }
 
 void TreeWalk::FinishDirectory() {
