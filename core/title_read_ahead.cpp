@@ -261,7 +261,7 @@ void TitleReadAhead::StartDeferredIfWorthIt(std::size_t index) {
   // is more than starting them costs. A directory of 300 pages of 8 KB took 1.5 ms alone
   // and 2.0 ms with eight threads from the start; 1,000 took 3.8 ms and 3.1 ms.
   constexpr auto kWorthThreads = std::chrono::milliseconds(3);
-  constexpr std::size_t kFilesToJudgeBy = 4;
+  constexpr std::size_t kFilesToJudgeBy = 1;
   const auto now = std::chrono::steady_clock::now();
   if (index == 0) {
     deferred_since_ = now;

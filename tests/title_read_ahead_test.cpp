@@ -482,9 +482,9 @@ TEST(ReadAhead, ShortListingsStartWorkersOnlyWhereTheyPay) {
   // Few quick pages, so that even a slow build on a busy machine reads them in far less
   // than starting threads is worth.
   const Case cases[] = {
-      {"short and quick: none", 20, 21, std::chrono::microseconds(0), 0},
-      {"short and slow: after its first files", 120, 121, std::chrono::microseconds(400), 5},
-      {"long enough: at once", 20, 20, std::chrono::microseconds(0), 5},
+      {"short and quick: none", 6, 7, std::chrono::microseconds(0), 0},
+      {"short and slow: after its first file", 120, 121, std::chrono::microseconds(400), 5},
+      {"long enough: at once", 6, 6, std::chrono::microseconds(0), 5},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
