@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -61,6 +62,25 @@ bool NamesAnEntry(std::string_view name) {
   return !name.empty() && name.find('\0') == std::string_view::npos &&
          name.find('/') == std::string_view::npos;
 }
+
+// An entry's name with the NUL that the system's calls need, on the stack: a name from the
+// enumeration is at most NAME_MAX bytes, and copying it to the heap for every file counts.
+class TerminatedName {
+ public:
+  explicit TerminatedName(std::string_view name) {
+    if (name.size() < sizeof small_) {
+      name.copy(small_, name.size());
+      small_[name.size()] = '\0';
+    } else {
+      large_ = name;
+    }
+  }
+  const char* c_str() const { return large_.empty() ? small_ : large_.c_str(); }
+
+ private:
+  char small_[NAME_MAX + 1];
+  std::string large_;
+};
 
 // The error for what is not a regular file, or 0 for a regular file.
 int ErrorForType(const struct stat& info) {
@@ -186,7 +206,7 @@ class LinuxDirectorySearch final : public DirectorySearch {
       error = EINVAL;
       return nullptr;
     }
-    const std::string terminated(name);
+    const TerminatedName terminated(name);
     struct stat info {};
     const int fd = OpenRegularFile(dirfd(dir_), terminated.c_str(), !listed_regular, info, error);
     return OpenedOrNull(fd, info);
@@ -208,14 +228,14 @@ class LinuxDirectorySearch final : public DirectorySearch {
       error = EINVAL;
       return nullptr;
     }
-    const std::string terminated(name);
+    const TerminatedName terminated(name);
     return OpenDirectory(dirfd(dir_), terminated.c_str(),
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW),
                          error);
   }
 
   bool LeadsToDirectory(std::string_view name) const override {
-    const std::string terminated(name);
+    const TerminatedName terminated(name);
     struct stat info {};
     return fstatat(dirfd(dir_), terminated.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
   }
