@@ -144,6 +144,20 @@ printf '%-20s' "${header[0]}"
 printf ' %10s' "${header[@]:1}"
 echo
 
+time_commands() {  # name csv hyperfine-command-arguments...: the times into csv, or the failure
+  local name=$1 csv=$2 log
+  shift 2
+  log=$(mktemp)
+  if ! hyperfine -N --warmup 2 --runs "$runs" --export-csv "$csv" "${prepare[@]}" "$@" \
+    >/dev/null 2>"$log"; then
+    printf '%-20s hyperfine failed:\n' "$name"
+    cat "$log"
+    rm -f "$csv" "$log"
+    return 1
+  fi
+  rm -f "$log"
+}
+
 flat_corpora() {  # the corpora of one folder each, without the trees
   local corpus
   for corpus in "$corpora"/*/; do
@@ -165,14 +179,7 @@ for corpus in $(flat_corpora); do
     -n grep "sh -c 'find $corpus -maxdepth 1 -iname \"*.htm*\" -type f -print0 | xargs -0 grep -m1 -i \"<title>\" >/dev/null'"
   )
   csv=$(mktemp)
-  log=$(mktemp)
-  if ! hyperfine -N --warmup 2 --runs "$runs" --export-csv "$csv" "${prepare[@]}" \
-    "${commands[@]}" >/dev/null 2>"$log"; then
-    printf '%-20s hyperfine failed:\n' "$name"
-    cat "$log"
-    rm -f "$csv" "$log"
-    continue
-  fi
+  time_commands "$name" "$csv" "${commands[@]}" || continue
   awk -F, -v name="$name" -v with_old="$baseline" '
     function ms(seconds) { return sprintf("%.1fms", seconds * 1000) }
     function column(text) { printf " %10s", text }
@@ -189,7 +196,7 @@ for corpus in $(flat_corpora); do
       ratio("driver", "rg-j1"); ratio("driver", "grep")
       printf "\n"
     }' "$csv"
-  rm -f "$csv" "$log"
+  rm -f "$csv"
 done
 
 # The median of the maximum resident set over the runs, in KiB.
@@ -249,14 +256,7 @@ for corpus in "$corpora"/tree-*/; do
   [ -z "$baseline" ] || commands+=(-n old "$baseline -r $corpus")
   commands+=(-n rg "$rg_tree $corpus" -n rg-sorted "$rg_tree --sort path $corpus")
   csv=$(mktemp)
-  log=$(mktemp)
-  if ! hyperfine -N --warmup 2 --runs "$runs" --export-csv "$csv" "${prepare[@]}" \
-    "${commands[@]}" >/dev/null 2>"$log"; then
-    printf '%-20s hyperfine failed:\n' "$name"
-    cat "$log"
-    rm -f "$csv" "$log"
-    continue
-  fi
+  time_commands "$name" "$csv" "${commands[@]}" || continue
   kib=$(peak_memory "$cli" -r "$corpus")
   awk -F, -v name="$name" -v with_old="$baseline" -v kib="$kib" '
     function ms(seconds) { return sprintf("%.1fms", seconds * 1000) }
@@ -273,5 +273,5 @@ for corpus in "$corpora"/tree-*/; do
       column(sprintf("%.1fMiB", kib / 1024))
       printf "\n"
     }' "$csv"
-  rm -f "$csv" "$log"
+  rm -f "$csv"
 done

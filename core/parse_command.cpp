@@ -10,6 +10,11 @@
 
 namespace htmltitles {
 
+void ShowListingFailure(ParseWindow& window, int error, FileSystem& file_system) {
+  window.ShowErrorBox(kListingErrorMessage,
+                      error != 0 ? SystemErrorText(error, file_system) : Text());
+}
+
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                        ReadThreads threads, FileFailures failures) {
   timing.StartParseTiming();
@@ -30,8 +35,7 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
       const int error = files->directory.error;
       // The directory is let go before the box waits for the user.
       files->directory.search.reset();
-      window.ShowErrorBox(kListingErrorMessage,
-                          error != 0 ? SystemErrorText(error, file_system) : Text());
+      ShowListingFailure(window, error, file_system);
       end = RunEnd::kListingFailed;
     }
   }

@@ -51,6 +51,9 @@ class ParseTimingPoints {
 inline constexpr std::string_view kHtmlFileMask = "*.htm*";
 inline constexpr std::string_view kListingErrorMessage = "An error occurred (BuildFileList).";
 
+// Shows the error box of a listing that failed, with the system's text for error, none for 0.
+void ShowListingFailure(ParseWindow& window, int error, FileSystem& file_system);
+
 // How a run that no exception left ended.
 enum class RunEnd { kDone, kListingFailed, kAbandoned };
 

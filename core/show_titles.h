@@ -2,7 +2,10 @@
 // as they come, whether the caller reads the files or workers read ahead.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "listed_files.h"
 #include "parse_command.h"
@@ -17,5 +20,10 @@ namespace htmltitles {
 // the run before its last file.
 bool ShowTitles(ParseWindow& window, const std::shared_ptr<const ListedFiles>& files,
                 FileSystem& file_system, ReadThreads threads, FileFailures failures);
+
+// The same loop over titles that title_of gives, for each index in order: the title or
+// nothing, or the exception of a file that cannot be read.
+bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures failures,
+                   const std::function<std::optional<Text>(std::size_t index)>& title_of);
 
 }  // namespace htmltitles

@@ -6,13 +6,9 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
 
 namespace htmltitles {
 namespace {
-
-// Titles up to this long are not counted among the bytes held ahead.
-constexpr std::size_t kUncountedTitle = 4 * 1024;
 
 // How often a worker whose outcome does not fit among what is held ahead looks again.
 constexpr auto kWaitForRoom = std::chrono::microseconds(100);
@@ -20,11 +16,6 @@ constexpr auto kWaitForRoom = std::chrono::microseconds(100);
 // A caller whose next outcome is about to be ready looks again this often before it sleeps:
 // waking a sleeping thread costs more than reading a small file.
 constexpr int kLooksBeforeSleeping = 256;
-
-// Workers for a count of reading threads: one thread is the caller's own.
-unsigned WorkersFor(unsigned threads) {
-  return threads > 1 ? threads : 0;
-}
 
 }  // namespace
 
@@ -238,22 +229,16 @@ TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThr
                WorkersFor(threads.most), 1}),
           std::max(WorkersFor(threads.first), WorkersFor(threads.most)), stop_at_failure,
           blocks_read)),
-      most_workers_(static_cast<unsigned>(std::min<std::size_t>(
-          std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))),
-      callers_reads_(blocks_read) {
-  most_workers_ = ThreadsThatFit(most_workers_);
-  const unsigned first = std::min(WorkersFor(threads.first), most_workers_);
-  try {
-    workers_.reserve(most_workers_);
-  } catch (const std::bad_alloc&) {
-    most_workers_ = 0;
-  }
+      callers_reads_(blocks_read),
+      workers_(ThreadsThatFit(static_cast<unsigned>(std::min<std::size_t>(
+                   std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))),
+               [shared = shared_](std::size_t worker) { shared->Work(worker); }) {
+  const unsigned first = WorkersFor(threads.first);
   if (files->Count() < threads.files_for_first) {
     deferred_ = first;
     return;
   }
-  for (unsigned i = 0; i < first && StartWorker(); ++i) {
-  }
+  workers_.StartUpTo(first);
 }
 
 void TitleReadAhead::StartDeferredIfWorthIt(std::size_t index) {
@@ -275,37 +260,18 @@ void TitleReadAhead::StartDeferredIfWorthIt(std::size_t index) {
       kWorthThreads) {
     return;
   }
-  while (workers_.size() < deferred_ && StartWorker()) {
-  }
+  workers_.StartUpTo(deferred_);
   deferred_ = 0;
 }
 
 TitleReadAhead::~TitleReadAhead() {
   const bool all_taken = outcomes_taken_ >= shared_->files->Count();
   Stop();
-  for (std::thread& worker : workers_) {
-    if (all_taken) {
-      worker.join();
-    } else {
-      worker.detach();
-    }
+  if (all_taken) {
+    workers_.JoinAll();
+  } else {
+    workers_.DetachAll();
   }
-}
-
-bool TitleReadAhead::StartWorker() {
-  if (workers_.size() >= most_workers_) {
-    return false;
-  }
-  try {
-    workers_.emplace_back([shared = shared_, worker = workers_.size()] { shared->Work(worker); });
-    return true;
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
-  // The system gives no more threads now; those there are go on, and the caller reads what
-  // none of them takes.
-  most_workers_ = static_cast<unsigned>(workers_.size());
-  return false;
 }
 
 void TitleReadAhead::Stop() {
@@ -318,7 +284,7 @@ void TitleReadAhead::Stop() {
     shared.room.notify_all();
   }
   // Once no worker opens a file, none will again: the caller may let go of the directory.
-  for (std::size_t worker = 0; worker < workers_.size(); ++worker) {
+  for (std::size_t worker = 0; worker < workers_.Count(); ++worker) {
     while (shared.flags[worker].using_directory.load()) {
       std::this_thread::yield();
     }
@@ -327,11 +293,8 @@ void TitleReadAhead::Stop() {
 
 void TitleReadAhead::StopAndWait() {
   Stop();
-  for (std::thread& worker : workers_) {
-    worker.join();
-  }
-  workers_.clear();
-  most_workers_ = 0;
+  workers_.JoinAll();
+  workers_.LowerMost(0);
 }
 
 void TitleReadAhead::CountCallersRead(std::chrono::steady_clock::duration took) {
@@ -340,29 +303,11 @@ void TitleReadAhead::CountCallersRead(std::chrono::steady_clock::duration took) 
   }
 }
 
-void TitleReadAhead::GrowIfSlow() {
-  // As many slow files as there are readers: more than the odd file that a busy machine
-  // delays, which is no reason for another thread.
-  if (workers_.size() >= most_workers_) {
-    return;
-  }
-  const std::size_t readers = std::max<std::size_t>(1, workers_.size());
-  std::atomic<std::size_t>& slow_files = shared_->slow_files;
-  if (slow_files.load(std::memory_order_relaxed) < readers) {
-    return;
-  }
-  slow_files.fetch_sub(readers, std::memory_order_relaxed);
-  // Files that come from the disk come faster the more reads are in flight: the readers
-  // double, rather than growing by one each time as many files again came slowly.
-  for (std::size_t more = 0; more < readers && StartWorker(); ++more) {
-  }
-}
-
 bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
   if (deferred_ > 0) {
     StartDeferredIfWorthIt(index);
   }
-  GrowIfSlow();
+  workers_.GrowIfSlow(shared_->slow_files);
   outcomes_taken_ = index + 1;
   Shared& shared = *shared_;
   const auto release_slot = [&shared, index] {

@@ -17,6 +17,7 @@
 
 #include "listed_files.h"
 #include "read_threads.h"
+#include "reader_threads.h"
 #include "slow_reads.h"
 
 namespace htmltitles {
@@ -33,6 +34,9 @@ class TitleReadAhead {
   // machine runs out of.
   static constexpr std::size_t kMostTitleLineAhead = std::size_t{1} << 20;
   static constexpr std::size_t kMostBytesAhead = std::size_t{32} << 20;
+  // Titles up to this long are not counted among the bytes held ahead: the bound in files
+  // bounds them.
+  static constexpr std::size_t kUncountedTitle = 4 * 1024;
 
   // Starts threads.first workers over the files (none for one thread: the caller reads),
   // and more up to threads.most while the files come slowly. A listing shorter than
@@ -64,30 +68,24 @@ class TitleReadAhead {
   void StopAndWait();
 
   // The workers started so far.
-  std::size_t Workers() const { return workers_.size(); }
+  std::size_t Workers() const { return workers_.Count(); }
 
  private:
   struct Shared;
 
-  // One more worker when as many files as there are readers came slowly since the last one
-  // was added: the caller asks before each outcome it takes.
-  void GrowIfSlow();
-  // False when no thread could be started.
-  bool StartWorker();
   // For a listing shorter than the threads' files_for_first: the first workers once the files
   // read so far say that the rest take long enough to pay for them; the caller asks before
   // each outcome it takes.
   void StartDeferredIfWorthIt(std::size_t index);
 
   const std::shared_ptr<Shared> shared_;
-  unsigned most_workers_;
   std::size_t outcomes_taken_ = 0;
   SlowReads callers_reads_;
   // The first workers, not yet started, and when the caller took its first outcome.
   unsigned deferred_ = 0;
   std::chrono::steady_clock::time_point deferred_since_;
-  // Only the caller's thread changes it.
-  std::vector<std::thread> workers_;
+  // More of them while files come slowly: the caller asks before each outcome it takes.
+  ReaderThreads workers_;
 };
 
 }  // namespace htmltitles

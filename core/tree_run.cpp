@@ -1,44 +1,14 @@
 #include "tree_run.h"
 
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "exceptions.h"
 #include "file_listing.h"
-#include "file_reading.h"
 #include "show_titles.h"
 #include "tree_walk.h"
 
 namespace htmltitles {
 namespace {
-
-// The files of one directory, in order, to the window. False when the window abandoned the
-// run.
-bool ShowDirectory(TreeWindow& window, TreeWalk& walk, const ListedFiles& files,
-                   FileSystem& file_system, FileFailures failures) {
-  for (std::size_t index = 0; index < files.Count(); ++index) {
-    if (window.RunAbandoned()) {
-      return false;
-    }
-    std::optional<Text> title;
-    try {
-      title = files.TitleOf(walk.NextFile(), index, file_system);
-    } catch (const EStreamError& failure) {
-      if (failures != FileFailures::kReportAndGoOn) {
-        throw;
-      }
-      window.ReportFileFailure(failure.Message());
-      continue;
-    }
-    if (title) {
-      window.AppendTitle(files.names[index], *title);
-    } else {
-      window.NoteUntitled(files.names[index]);
-    }
-  }
-  return true;
-}
 
 // The top directory alone, in the order asked for, read as a one-directory run reads it.
 RunEnd RunOneDirectory(TreeWindow& window, FileSystem& file_system, const TreeOptions& options) {
@@ -53,8 +23,7 @@ RunEnd RunOneDirectory(TreeWindow& window, FileSystem& file_system, const TreeOp
   std::vector<Subdirectory> none;
   if (!search || !ListTreeDirectory(*search, options, *files, none, error)) {
     search.reset();
-    window.ShowErrorBox(kListingErrorMessage,
-                        error != 0 ? SystemErrorText(error, file_system) : Text());
+    ShowListingFailure(window, error, file_system);
     return RunEnd::kListingFailed;
   }
   files->directory.search = std::move(search);
@@ -87,9 +56,7 @@ RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const TreeOptions& o
         continue;
       case TreeWalk::Directory::Kind::kCannotList:
         listing_failed = true;
-        window.ShowErrorBox(
-            kListingErrorMessage,
-            directory.error != 0 ? SystemErrorText(directory.error, file_system) : Text());
+        ShowListingFailure(window, directory.error, file_system);
         if (options.failures != FileFailures::kReportAndGoOn) {
           return RunEnd::kListingFailed;
         }
@@ -97,7 +64,10 @@ RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const TreeOptions& o
       case TreeWalk::Directory::Kind::kListed:
         break;
     }
-    if (!ShowDirectory(window, walk, *directory.files, file_system, options.failures)) {
+    const ListedFiles& files = *directory.files;
+    if (!ShowEachTitle(window, files, options.failures, [&](std::size_t index) {
+          return files.TitleOf(walk.NextFile(), index, file_system);
+        })) {
       return RunEnd::kAbandoned;
     }
   }

@@ -10,10 +10,10 @@
 #include <list>
 #include <mutex>
 #include <new>
-#include <system_error>
 
 #include "file_listing.h"
 #include "slow_reads.h"
+#include "title_read_ahead.h"
 
 namespace htmltitles {
 namespace {
@@ -37,22 +37,18 @@ constexpr std::size_t kMostSlots = 4096;
 // directories of a few files take.
 constexpr std::size_t kFilesForWorkers = 64;
 constexpr std::size_t kDirectoriesForWorkers = 4;
-// Titles up to this long are not counted among the bytes held ahead; the most of those bytes.
-constexpr std::size_t kUncountedTitle = 4 * 1024;
-constexpr std::size_t kMostBytesAhead = std::size_t{32} << 20;
-// The most of one title line a worker reads; a file with a longer one the caller reads.
-constexpr std::size_t kMostTitleLineAhead = std::size_t{1} << 20;
+// What is held ahead in bytes, as for one directory: titles longer than kUncountedTitle
+// count, up to kMostBytesAhead, and a worker reads at most kMostTitleLineAhead of one title
+// line; a file with a longer one the caller reads.
+constexpr std::size_t kUncountedTitle = TitleReadAhead::kUncountedTitle;
+constexpr std::size_t kMostBytesAhead = TitleReadAhead::kMostBytesAhead;
+constexpr std::size_t kMostTitleLineAhead = TitleReadAhead::kMostTitleLineAhead;
 // A caller whose next outcome is about to be ready looks again this often before it sleeps:
 // waking a sleeping thread costs more than reading a small file.
 constexpr int kLooksBeforeSleeping = 256;
 constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
 
 constexpr int kCallerId = -1;
-
-// Workers for a count of reading threads: one thread is the caller's own.
-unsigned WorkersFor(unsigned threads) {
-  return threads > 1 ? threads : 0;
-}
 
 // An open directory where its descriptor is, in the table of the thread that opened it: only
 // that thread closes it, once no one uses it any more. Uses: the directory itself until the
@@ -183,9 +179,9 @@ struct TreeWalk::Shared {
   void Read(Reader& me, const Claim& claim);
   // Hands the slot's outcome to the caller.
   void Publish(Slot& slot, unsigned char state);
-  // No worker claims anything any more; with drop_held, waits for those busy and lets go of
-  // every outcome held ahead.
-  void StopClaims(bool drop_held);
+  // No worker claims anything any more: waits for those busy, and lets go of every outcome
+  // held ahead.
+  void DropHeldAhead();
   // The walk ends: once this returns, no thread opens anew a directory another one holds, so
   // that each may close its own.
   void End();
@@ -572,12 +568,9 @@ void TreeWalk::Shared::End() {
   }
 }
 
-void TreeWalk::Shared::StopClaims(bool drop_held) {
+void TreeWalk::Shared::DropHeldAhead() {
   std::unique_lock lock(mutex);
   claims_stopped.store(true);
-  if (!drop_held) {
-    return;
-  }
   caller_waits = true;
   caller.wait(lock, [this] { return busy == 0; });
   caller_waits = false;
@@ -599,12 +592,21 @@ void TreeWalk::Shared::StopClaims(bool drop_held) {
 TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options)
     : shared_(std::make_shared<Shared>(file_system, top, options)),
       caller_(std::make_unique<Reader>(kCallerId, file_system.BlocksReadCounter())),
-      first_workers_(WorkersFor(options.threads.first)),
-      most_workers_(ThreadsThatFit(
-          std::max(WorkersFor(options.threads.first), WorkersFor(options.threads.most)))) {
-  first_workers_ = std::min(first_workers_, most_workers_);
-  const std::size_t readers = std::max<std::size_t>(most_workers_, 1);
-  shared_->most_files_ahead = readers * kFilesAheadPerWorker;
+      workers_(ThreadsThatFit(
+                   std::max(WorkersFor(options.threads.first), WorkersFor(options.threads.most))),
+               [shared = shared_, blocks = shared_->blocks_read](std::size_t id) {
+                 try {
+                   Reader me(static_cast<int>(id), blocks);
+                   shared->Work(me);
+                 } catch (const std::bad_alloc&) {
+                   // What this worker claimed it has handed on; the others and the caller go
+                   // on.
+                 }
+               }),
+      first_workers_(WorkersFor(options.threads.first)) {
+  shared_->most_files_ahead =
+      std::max({WorkersFor(options.threads.first), WorkersFor(options.threads.most), 1u}) *
+      kFilesAheadPerWorker;
 }
 
 TreeWalk::~TreeWalk() {
@@ -616,37 +618,12 @@ TreeWalk::~TreeWalk() {
     shared_->work.notify_all();
   }
   shared_->End();
-  for (std::thread& worker : workers_) {
-    if (walk_over_) {
-      worker.join();
-    } else {
-      // Ends on its own after what it does; the outcome does not wait for it.
-      worker.detach();
-    }
+  if (walk_over_) {
+    workers_.JoinAll();
+  } else {
+    // Each ends on its own after what it does; the outcome does not wait for it.
+    workers_.DetachAll();
   }
-}
-
-bool TreeWalk::StartWorker() {
-  if (workers_.size() >= most_workers_) {
-    return false;
-  }
-  try {
-    workers_.emplace_back(
-        [shared = shared_, id = static_cast<int>(workers_.size()), blocks = shared_->blocks_read] {
-          try {
-            Reader me(id, blocks);
-            shared->Work(me);
-          } catch (const std::bad_alloc&) {
-            // What this worker claimed it has handed on; the others and the caller go on.
-          }
-        });
-    return true;
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
-  // The system gives no more threads now; those there are go on.
-  most_workers_ = static_cast<unsigned>(workers_.size());
-  return false;
 }
 
 void TreeWalk::StartWorkersIfWorthIt() {
@@ -665,35 +642,15 @@ void TreeWalk::StartWorkersIfWorthIt() {
   // Workers reach a directory through a way to open it anew on their own thread.
   int error = 0;
   if (!current.handle || !current.handle->search->ReopenOnThisThread(error)) {
-    most_workers_ = 0;
+    workers_.LowerMost(0);
     return;
   }
-  try {
-    workers_.reserve(most_workers_);
-  } catch (const std::bad_alloc&) {
-    most_workers_ = 0;
-    return;
-  }
-  for (unsigned i = 0; i < first_workers_ && StartWorker(); ++i) {
-  }
+  workers_.StartUpTo(first_workers_);
 }
 
 void TreeWalk::GrowIfSlow() {
-  if (!workers_considered_ || workers_.size() >= most_workers_ ||
-      shared_->claims_stopped.load(std::memory_order_relaxed)) {
-    return;
-  }
-  // As many slow files as there are readers: more than the odd file that a busy machine
-  // delays, which is no reason for another thread.
-  const std::size_t readers = std::max<std::size_t>(1, workers_.size());
-  std::atomic<std::size_t>& slow_files = shared_->slow_files;
-  if (slow_files.load(std::memory_order_relaxed) < readers) {
-    return;
-  }
-  slow_files.fetch_sub(readers, std::memory_order_relaxed);
-  // Files that come from the disk come faster the more reads are in flight: the readers
-  // double.
-  for (std::size_t more = 0; more < readers && StartWorker(); ++more) {
+  if (workers_considered_ && !shared_->claims_stopped.load(std::memory_order_relaxed)) {
+    workers_.GrowIfSlow(shared_->slow_files);
   }
 }
 
@@ -794,10 +751,10 @@ FileOutcome TreeWalk::NextFile() {
       return failed;
     }
     FileOutcome outcome = node.files->ReadIn(*search, index, kWhole);
-    if (outcome.kind == FileOutcome::Kind::kOutOfMemory && !workers_.empty()) {
+    if (outcome.kind == FileOutcome::Kind::kOutOfMemory && workers_.Count() > 0) {
       // What is held ahead may be what ran out: let go of all of it, and read the file anew
       // and the rest alone, where only what that runs out of ends the run.
-      shared.StopClaims(true);
+      shared.DropHeldAhead();
       outcome = node.files->ReadIn(*search, index, kWhole);
     }
     if (caller_->slow.FromDevice(std::chrono::steady_clock::now() - start)) {

@@ -18,6 +18,7 @@
 
 #include "listed_files.h"
 #include "platform/file_system.h"
+#include "reader_threads.h"
 #include "text.h"
 #include "tree_listing.h"
 
@@ -53,7 +54,7 @@ class TreeWalk {
   FileOutcome NextFile();
 
   // The threads that list and read ahead of the caller, started so far.
-  std::size_t Workers() const { return workers_.size(); }
+  std::size_t Workers() const { return workers_.Count(); }
 
   struct Shared;
   struct Reader;
@@ -63,15 +64,13 @@ class TreeWalk {
   void FinishDirectory();
   // Starts the first workers once the walk has found enough to do.
   void StartWorkersIfWorthIt();
-  // One more worker when as many files as there are readers came slowly from a device.
+  // More workers while files come slowly from a device, once the first were considered.
   void GrowIfSlow();
-  bool StartWorker();
 
   const std::shared_ptr<Shared> shared_;
   std::unique_ptr<Reader> caller_;
-  std::vector<std::thread> workers_;
+  ReaderThreads workers_;
   unsigned first_workers_;
-  unsigned most_workers_;
   bool workers_considered_ = false;
   bool directory_open_ = false;
   bool walk_over_ = false;
