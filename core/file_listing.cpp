@@ -143,7 +143,7 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
 }
 
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
-                   FileSystem& file_system, ListedDirectory& listed) {
+                   FileSystem& file_system, ListedDirectory& listed, ListingProgress* progress) {
   const PathSyntax& syntax = file_system.Syntax();
   const Text directory_part = DirectoryPartOf(path, syntax);
   Text directory;
@@ -180,6 +180,9 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
         if (matcher.Matches(entry.name)) {
           list.Add(entry.name);
           listed.regular_files.push_back(entry.regular_file);
+          if (progress != nullptr && list.Count() % ListingProgress::kNamesBetweenProgress == 0) {
+            progress->Listed(list.Count());
+          }
           break;
         }
       }

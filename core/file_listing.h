@@ -3,11 +3,13 @@
 // rules the listing rests on. Reads no file and sorts nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "append_only_list.h"
 #include "platform/file_system.h"
 #include "platform/path_syntax.h"
 #include "string_list.h"
@@ -58,13 +60,26 @@ struct ListedDirectory {
   // The directory that was enumerated, held open: its names open relative to it.
   std::unique_ptr<DirectorySearch> search;
   // One for each name appended: whether the enumeration reported a regular file.
-  std::vector<bool> regular_files;
+  AppendOnlyList<bool> regular_files;
   // The system's code of the step that failed; 0 when it gave none or nothing failed.
   int error = 0;
 };
 
-// The same, keeping in listed what the names are read by.
+// Told, while a listing goes on, how many names the list holds so far: every
+// kNamesBetweenProgress names, and not at its end.
+class ListingProgress {
+ public:
+  static constexpr std::size_t kNamesBetweenProgress = 32;
+  virtual void Listed(std::size_t count) = 0;
+
+ protected:
+  ~ListingProgress() = default;
+};
+
+// The same, keeping in listed what the names are read by, and telling progress, where given,
+// of the names listed so far.
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
-                   FileSystem& file_system, ListedDirectory& listed);
+                   FileSystem& file_system, ListedDirectory& listed,
+                   ListingProgress* progress = nullptr);
 
 }  // namespace htmltitles

@@ -7,6 +7,7 @@
 #include "file_reading.h"
 #include "listed_files.h"
 #include "show_titles.h"
+#include "title_source.h"
 
 namespace htmltitles {
 
@@ -26,12 +27,20 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
     pattern += kHtmlFileMask;
     // The directory is closed here, once the run's reading is over, however it ends.
     const LetGoOfDirectory let_go(*files);
-    if (BuildFileList(pattern, kAttrAll, files->names, file_system, files->directory)) {
+    // Workers may read the first names while the listing goes on; nothing reaches the window
+    // before the listing has succeeded, and a listing that fails discards what they read.
+    auto titles = std::make_unique<TitleSource>(TitleSource::BeforeListing{}, files, file_system,
+                                                threads, failures != FileFailures::kReportAndGoOn);
+    if (BuildFileList(pattern, kAttrAll, files->names, file_system, files->directory,
+                      titles.get())) {
+      titles->ListingEnded();
       window.ClearTitles();
-      if (!ShowTitles(window, files, file_system, threads, failures)) {
+      if (!ShowEachTitle(window, *files, failures,
+                         [&titles](std::size_t) { return titles->Next(); })) {
         return RunEnd::kAbandoned;
       }
     } else {
+      titles.reset();
       const int error = files->directory.error;
       // The directory is let go before the box waits for the user.
       files->directory.search.reset();

@@ -16,6 +16,9 @@ struct ReadThreads {
   // its first files say that the rest take longer than starting them costs: a small
   // directory in memory takes less.
   std::size_t files_for_first = 0;
+  // While the listing goes on, the threads read at most this many of its files, which wait
+  // there for the listing to end: nothing is shown before it has succeeded.
+  std::size_t files_while_listing = 65536;
 };
 
 // The most threads a run can be asked for.

@@ -1,21 +1,22 @@
 // TStringList: an ordered, unsorted list of Text. Additions go to the end, duplicates and
-// empty entries stay.
+// empty entries stay. An entry never moves once added, so that the names of a listing still
+// going on can be read by other threads up to a count they were told.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
+#include "append_only_list.h"
 #include "text.h"
 
 namespace htmltitles {
 
 class TStringList {
  public:
-  using const_iterator = std::vector<Text>::const_iterator;
+  using const_iterator = AppendOnlyList<Text>::const_iterator;
 
   void Add(std::string_view item) { items_.emplace_back(item); }
-  // Releases every entry; the list keeps its capacity for the next fill.
+  // Releases every entry.
   void Clear() noexcept { items_.clear(); }
 
   std::size_t Count() const noexcept { return items_.size(); }
@@ -25,7 +26,7 @@ class TStringList {
   const_iterator end() const noexcept { return items_.end(); }
 
  private:
-  std::vector<Text> items_;
+  AppendOnlyList<Text> items_;
 };
 
 }  // namespace htmltitles

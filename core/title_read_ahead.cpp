@@ -35,17 +35,42 @@ struct TitleReadAhead::Shared {
     std::atomic<bool> using_directory{false};
   };
 
-  Shared(std::shared_ptr<const ListedFiles> listed, std::size_t ring_size, std::size_t workers,
-         bool stop_at_failure, ThreadBlockCount blocks)
-      : files(std::move(listed)),
+  // Slots are made in segments of this many, or of the whole window where that is fewer.
+  static constexpr std::size_t kSlotsPerSegment = 1024;
+
+  Shared(std::shared_ptr<const ListedFiles> listed_files, std::size_t files_ahead,
+         std::size_t most_slots, std::size_t workers, bool stop_at_failure, ThreadBlockCount blocks,
+         bool listing_goes_on)
+      : files(std::move(listed_files)),
         blocks_read(blocks),
         stops_at_failure(stop_at_failure),
-        size(ring_size),
-        slots(std::make_unique<Slot[]>(ring_size)),
-        flags(std::make_unique<WorkerFlag[]>(std::max<std::size_t>(workers, 1))) {}
+        window(files_ahead),
+        segment_size(std::min(kSlotsPerSegment, files_ahead)),
+        segments(std::make_unique<std::unique_ptr<Slot[]>[]>(
+            (std::max(most_slots, files_ahead) + segment_size - 1) / segment_size)),
+        flags(std::make_unique<WorkerFlag[]>(std::max<std::size_t>(workers, 1))),
+        listed(files->Count()),
+        listing_ended(!listing_goes_on) {
+    MakeSlots(window);
+    room_until.store(window);
+  }
 
   // The loop of the worker-th worker.
   void Work(std::size_t worker);
+  // Whether file index is listed, waiting while the listing goes on; false once the listing
+  // ended before it or the caller has stopped the workers.
+  bool WaitUntilListed(std::size_t index);
+  // Tells the workers waiting for names of a change of listed or listing_ended.
+  void WakeThoseWaitingForNames();
+  // The caller's: makes the slots for the first count files at least, in whole segments.
+  void MakeSlots(std::size_t count);
+  // The caller's: lets workers write the outcomes of the files before until, which have
+  // their slots, and wakes those that wait for it.
+  void LetWorkersUpTo(std::size_t until);
+  Slot& SlotOf(std::size_t index) {
+    const std::size_t at = index % slots_made.load(std::memory_order_relaxed);
+    return segments[at / segment_size][at % segment_size];
+  }
   // Runs use, which needs the listed directory, unless the caller has stopped the workers,
   // after which it may let go of the directory at any time; false then.
   template <typename Use>
@@ -66,14 +91,21 @@ struct TitleReadAhead::Shared {
   const std::shared_ptr<const ListedFiles> files;
   const ThreadBlockCount blocks_read;
   const bool stops_at_failure;
-  // A ring of outcomes: slot i % size for file i, for the files from taken on. Workers claim
-  // files in order and may run at most size files ahead of the caller.
-  const std::size_t size;
-  const std::unique_ptr<Slot[]> slots;
+  // A ring of outcomes: slot i % slots_made for file i, for the files from taken on.
+  // Workers claim files in order and write outcomes only before room_until, at most window
+  // files ahead of the caller once the listing holds all its names. While a listing goes on,
+  // nothing is taken: the caller makes further slots as names come, up to most_slots, each
+  // made before the workers are let up to it. Below the slots made, file i's slot is slot i,
+  // so that the ring growing leaves every outcome where it is.
+  const std::size_t window;
+  const std::size_t segment_size;
+  const std::unique_ptr<std::unique_ptr<Slot[]>[]> segments;
+  std::atomic<std::size_t> slots_made{0};
   const std::unique_ptr<WorkerFlag[]> flags;
   // Each counter that several threads change on a cache line of its own.
   alignas(64) std::atomic<std::size_t> claimed{0};
   alignas(64) std::atomic<std::size_t> taken{0};
+  alignas(64) std::atomic<std::size_t> room_until{0};
   alignas(64) std::atomic<std::size_t> slow_files{0};
   // Bytes of the titles and title lines longer than kUncountedTitle held ahead.
   alignas(64) std::atomic<std::size_t> bytes_ahead{0};
@@ -86,6 +118,12 @@ struct TitleReadAhead::Shared {
   std::condition_variable filled;
   alignas(64) std::atomic<unsigned> waiting_for_room{0};
   alignas(64) std::atomic<const Slot*> caller_waits_for{nullptr};
+  // The names workers may read, and whether the listing holds all of them. Set by the
+  // caller while it lists; the listing's own count is the caller's.
+  alignas(64) std::atomic<std::size_t> listed;
+  std::atomic<bool> listing_ended;
+  std::condition_variable more_names;
+  std::atomic<unsigned> waiting_for_names{0};
   // The first file known to end the run: no worker starts a file after it.
   std::atomic<std::size_t> last_needed{std::numeric_limits<std::size_t>::max()};
 };
@@ -175,23 +213,64 @@ bool TitleReadAhead::Shared::UseDirectory(std::size_t worker, const Use& use) {
   return !stopped;
 }
 
+bool TitleReadAhead::Shared::WaitUntilListed(std::size_t index) {
+  if (index < listed.load(std::memory_order_acquire)) {
+    return true;
+  }
+  // With the caller's store to listed and its look at waiting_for_names, both in one total
+  // order: either the caller sees this worker waiting and wakes it, or it sees listed.
+  std::unique_lock lock(sleep);
+  waiting_for_names.fetch_add(1);
+  more_names.wait(lock, [this, index] {
+    return index < listed.load() || listing_ended.load() || stopping.load();
+  });
+  waiting_for_names.fetch_sub(1, std::memory_order_relaxed);
+  return index < listed.load() && !stopping.load();
+}
+
+void TitleReadAhead::Shared::WakeThoseWaitingForNames() {
+  if (waiting_for_names.load() > 0) {
+    const std::lock_guard lock(sleep);
+    more_names.notify_all();
+  }
+}
+
+void TitleReadAhead::Shared::MakeSlots(std::size_t count) {
+  std::size_t made = slots_made.load(std::memory_order_relaxed);
+  for (; made < count; made += segment_size) {
+    segments[made / segment_size] = std::make_unique<Slot[]>(segment_size);
+    // Published to the workers by the store to room_until that lets them use the slots.
+    slots_made.store(made + segment_size, std::memory_order_relaxed);
+  }
+}
+
+void TitleReadAhead::Shared::LetWorkersUpTo(std::size_t until) {
+  room_until.store(until);
+  // Workers that wait for room are woken a batch of files at a time: every wake costs a
+  // system call, and any window files in a row pass a batch's end.
+  if (waiting_for_room.load() > 0) {
+    const std::lock_guard lock(sleep);
+    room.notify_all();
+  }
+}
+
 void TitleReadAhead::Shared::Work(std::size_t worker) {
   if (!UseDirectory(worker, [this] { files->directory.search->StartReaderThread(); })) {
     return;
   }
-  const std::size_t count = files->Count();
   SlowReads slow_reads(blocks_read);
   for (;;) {
     const std::size_t index = claimed.fetch_add(1, std::memory_order_relaxed);
-    if (index >= count) {
+    if (!WaitUntilListed(index)) {
       return;
     }
-    if (index >= taken.load(std::memory_order_acquire) + size) {
-      // With the caller's store to taken and its look at waiting_for_room, both in one total
-      // order: either the caller sees this worker waiting and wakes it, or it sees taken.
+    if (index >= room_until.load(std::memory_order_acquire)) {
+      // With the caller's store to room_until and its look at waiting_for_room, both in one
+      // total order: either the caller sees this worker waiting and wakes it, or it sees
+      // room_until.
       std::unique_lock lock(sleep);
       waiting_for_room.fetch_add(1);
-      room.wait(lock, [this, index] { return index < taken.load() + size; });
+      room.wait(lock, [this, index] { return index < room_until.load(); });
       waiting_for_room.fetch_sub(1, std::memory_order_relaxed);
     }
     if (index > last_needed.load()) {
@@ -210,7 +289,7 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
     if (!Hold(index, outcome, reserved)) {
       return;
     }
-    Slot& slot = slots[index % size];
+    Slot& slot = SlotOf(index);
     slot.outcome = std::move(outcome);
     slot.ready.store(true);
     if (caller_waits_for.load() == &slot) {
@@ -221,20 +300,23 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
 }
 
 TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads,
-                               bool stop_at_failure, ThreadBlockCount blocks_read)
+                               bool stop_at_failure, ThreadBlockCount blocks_read,
+                               bool listing_goes_on)
     : shared_(std::make_shared<Shared>(
           files,
           std::max<std::size_t>(
               {std::min(WorkersFor(threads.first) * kFilesPerWorker, kMostFilesAhead),
                WorkersFor(threads.most), 1}),
+          listing_goes_on ? threads.files_while_listing : 0,
           std::max(WorkersFor(threads.first), WorkersFor(threads.most)), stop_at_failure,
-          blocks_read)),
+          blocks_read, listing_goes_on)),
+      files_while_listing_(threads.files_while_listing),
       callers_reads_(blocks_read),
       workers_(ThreadsThatFit(static_cast<unsigned>(std::min<std::size_t>(
                    std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))),
                [shared = shared_](std::size_t worker) { shared->Work(worker); }) {
   const unsigned first = WorkersFor(threads.first);
-  if (files->Count() < threads.files_for_first) {
+  if (!listing_goes_on && files->Count() < threads.files_for_first) {
     deferred_ = first;
     return;
   }
@@ -277,11 +359,14 @@ TitleReadAhead::~TitleReadAhead() {
 void TitleReadAhead::Stop() {
   Shared& shared = *shared_;
   shared.stopping.store(true);
-  // Workers waiting for room wake at a change of taken; this one lets every file in.
+  // Workers waiting for room wake at a change of room_until; this one lets every file in,
+  // and each sees stopping before it would write an outcome.
   shared.taken.store(std::numeric_limits<std::size_t>::max() / 2);
+  shared.room_until.store(std::numeric_limits<std::size_t>::max());
   {
     const std::lock_guard lock(shared.sleep);
     shared.room.notify_all();
+    shared.more_names.notify_all();
   }
   // Once no worker opens a file, none will again: the caller may let go of the directory.
   for (std::size_t worker = 0; worker < workers_.Count(); ++worker) {
@@ -289,6 +374,28 @@ void TitleReadAhead::Stop() {
       std::this_thread::yield();
     }
   }
+}
+
+void TitleReadAhead::Listed(std::size_t count) {
+  Shared& shared = *shared_;
+  const std::size_t slots = std::min(count, files_while_listing_);
+  if (slots > shared.room_until.load(std::memory_order_relaxed)) {
+    try {
+      shared.MakeSlots(slots);
+    } catch (const std::bad_alloc&) {
+      // The workers wait for the caller to take outcomes instead.
+    }
+    shared.LetWorkersUpTo(std::min(slots, shared.slots_made.load(std::memory_order_relaxed)));
+  }
+  shared.listed.store(count);
+  shared.WakeThoseWaitingForNames();
+}
+
+void TitleReadAhead::ListingEnded() {
+  Shared& shared = *shared_;
+  shared.listed.store(shared.files->Count());
+  shared.listing_ended.store(true);
+  shared.WakeThoseWaitingForNames();
 }
 
 void TitleReadAhead::StopAndWait() {
@@ -312,12 +419,13 @@ bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
   Shared& shared = *shared_;
   const auto release_slot = [&shared, index] {
     shared.taken.store(index + 1);
-    // Workers that wait for room are woken a batch of files at a time: every wake costs a
-    // system call, and any size files in a row pass a batch's end.
-    if ((index + 1) % std::max<std::size_t>(1, shared.size / 4) == 0 &&
-        shared.waiting_for_room.load() > 0) {
-      const std::lock_guard lock(shared.sleep);
-      shared.room.notify_all();
+    // Room is given a batch of files at a time: every wake costs a system call, and any
+    // window files in a row pass a batch's end.
+    if ((index + 1) % std::max<std::size_t>(1, shared.window / 4) == 0) {
+      const std::size_t until = index + 1 + shared.window;
+      if (until > shared.room_until.load(std::memory_order_relaxed)) {
+        shared.LetWorkersUpTo(until);
+      }
     }
   };
   // No worker has claimed it: the caller reads it.
@@ -327,7 +435,7 @@ bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
     release_slot();
     return false;
   }
-  Shared::Slot& slot = shared.slots[index % shared.size];
+  Shared::Slot& slot = shared.SlotOf(index);
   for (int look = 0; look < kLooksBeforeSleeping && !slot.ready.load(std::memory_order_acquire);
        ++look) {
     std::this_thread::yield();

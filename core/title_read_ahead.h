@@ -44,8 +44,13 @@ class TitleReadAhead {
   // With stop_at_failure, no worker starts a file after the first one that cannot be read.
   // blocks_read, where the file system has one, tells a slow read from the disk from one
   // that waited for a processor.
+  // With listing_goes_on, the caller is still adding names to the listing: workers read
+  // only those it has told of (Listed), at most threads.files_while_listing of them or the
+  // files they would read ahead of the caller, until it says the listing ended
+  // (ListingEnded).
   TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThreads threads,
-                 bool stop_at_failure = true, ThreadBlockCount blocks_read = nullptr);
+                 bool stop_at_failure = true, ThreadBlockCount blocks_read = nullptr,
+                 bool listing_goes_on = false);
   // Stops the workers. Once every outcome was taken they have ended and are joined;
   // otherwise each ends on its own after the file it reads, the run's outcome not waiting
   // for files after it. Either way no worker uses the listed directory afterwards, so that
@@ -54,6 +59,11 @@ class TitleReadAhead {
   ~TitleReadAhead();
   TitleReadAhead(const TitleReadAhead&) = delete;
   TitleReadAhead& operator=(const TitleReadAhead&) = delete;
+
+  // The listing still going on holds count names, which workers may now read.
+  void Listed(std::size_t count);
+  // The listing holds all its names. Only then may the caller take outcomes.
+  void ListingEnded();
 
   // The outcome of file index, the next in listing order, waiting for it: true with outcome
   // set when a worker read it, false when the file is the caller's to read.
@@ -79,6 +89,7 @@ class TitleReadAhead {
   void StartDeferredIfWorthIt(std::size_t index);
 
   const std::shared_ptr<Shared> shared_;
+  const std::size_t files_while_listing_;
   std::size_t outcomes_taken_ = 0;
   SlowReads callers_reads_;
   // The first workers, not yet started, and when the caller took its first outcome.

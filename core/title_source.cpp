@@ -11,14 +11,53 @@ namespace htmltitles {
 
 TitleSource::TitleSource(std::shared_ptr<const ListedFiles> files, FileSystem& file_system,
                          ReadThreads threads, bool stop_at_failure)
-    : files_(std::move(files)), file_system_(file_system), stop_at_failure_(stop_at_failure) {
-  if (std::max(threads.first, threads.most) > 1 && files_->Count() > 1) {
-    try {
-      ahead_ = std::make_unique<TitleReadAhead>(files_, threads, stop_at_failure,
-                                                file_system_.BlocksReadCounter());
-    } catch (const std::bad_alloc&) {
-      // Reading ahead only makes the run faster; the caller reads every file instead.
-    }
+    : files_(std::move(files)),
+      file_system_(file_system),
+      threads_(threads),
+      stop_at_failure_(stop_at_failure) {
+  StartReadingAhead(false);
+}
+
+TitleSource::TitleSource(BeforeListing, std::shared_ptr<const ListedFiles> files,
+                         FileSystem& file_system, ReadThreads threads, bool stop_at_failure)
+    : files_(std::move(files)),
+      file_system_(file_system),
+      threads_(threads),
+      stop_at_failure_(stop_at_failure),
+      listing_goes_on_(true) {}
+
+void TitleSource::StartReadingAhead(bool listing_goes_on) {
+  if (std::max(threads_.first, threads_.most) <= 1 || files_->Count() <= 1) {
+    return;
+  }
+  try {
+    ahead_ = std::make_unique<TitleReadAhead>(files_, threads_, stop_at_failure_,
+                                              file_system_.BlocksReadCounter(), listing_goes_on);
+  } catch (const std::bad_alloc&) {
+    // Reading ahead only makes the run faster; the caller reads every file instead.
+  }
+}
+
+void TitleSource::Listed(std::size_t count) {
+  if (ahead_) {
+    ahead_->Listed(count);
+  } else if (count >= threads_.files_for_first) {
+    // A listing this long pays for threads whatever its files: they start on the names
+    // there are while the listing goes on. A shorter one waits for its end, where the
+    // threads start as for any listing.
+    StartReadingAhead(true);
+  }
+}
+
+void TitleSource::ListingEnded() {
+  if (!listing_goes_on_) {
+    return;
+  }
+  listing_goes_on_ = false;
+  if (ahead_) {
+    ahead_->ListingEnded();
+  } else {
+    StartReadingAhead(false);
   }
 }
 

@@ -15,7 +15,7 @@ void SortByName(ListedFiles& files) {
   std::sort(order.begin(), order.end(),
             [&files](std::size_t a, std::size_t b) { return files.names[a] < files.names[b]; });
   TStringList names;
-  std::vector<bool> regular;
+  AppendOnlyList<bool> regular;
   for (const std::size_t index : order) {
     names.Add(files.names[index]);
     regular.push_back(files.directory.regular_files[index]);

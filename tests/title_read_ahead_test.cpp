@@ -272,7 +272,8 @@ TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
       most_opened = std::max(most_opened, opened() - taken);
     };
     EndPoint timing;
-    RunParseCommand(window, files, timing, FixedReadThreads(threads));
+    // Only the bound of the files ahead of the window: none more while the listing goes on.
+    RunParseCommand(window, files, timing, ReadThreads{threads, threads, 0, 0});
     EXPECT_TRUE(timing.reached);
     EXPECT_TRUE(filled) << "the workers did not read ahead while the window waited";
     EXPECT_LE(most_opened, in_flight);
@@ -282,6 +283,59 @@ TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
 // What a worker cannot hold is read by the caller, as reading one file after another reads
 // it: memory that runs out only on a worker's thread, a title line longer than a worker may
 // hold, many long titles that together are more than may be held ahead.
+// Workers read the names a long listing has given while it goes on, up to their bound, and
+// nothing reaches the window before it has succeeded; a listing that fails in the end
+// discards what they read.
+TEST(ReadAhead, ListingStillGoingOnIsReadAheadUpToItsBound) {
+  constexpr std::size_t kPages = 3000;
+  // More than the 1,024 files two workers read ahead of the window.
+  constexpr std::size_t kWhileListing = 1500;
+  constexpr std::size_t kWaitAt = 2900;
+  for (const bool listing_fails : {false, true}) {
+    SCOPED_TRACE(listing_fails);
+    FakeFileSystem files;
+    Fill(files, {"many pages", kPages, {}, {}, {}});
+    if (listing_fails) {
+      files.fail_after_entries = kWaitAt + 50;
+    }
+    ShowingWindow window("/d");
+    const std::vector<std::string> earlier{"an earlier run's title"};
+    window.shown.titles = earlier;
+    std::size_t opened_while_listing = 0;
+    files.on_entry = [&](std::size_t entry) {
+      if (entry != kWaitAt) {
+        return;
+      }
+      const auto opened = [&] {
+        const std::lock_guard lock(files.mutex);
+        return files.opened.size();
+      };
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (opened() < kWhileListing && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      // Past the bound, no worker opens another file before the listing ends.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      opened_while_listing = opened();
+      EXPECT_EQ(window.shown.titles, earlier);
+    };
+    EndPoint timing;
+    RunParseCommand(window, files, timing, ReadThreads{2, 2, 0, kWhileListing});
+    EXPECT_EQ(opened_while_listing, kWhileListing);
+    if (listing_fails) {
+      EXPECT_EQ(window.shown.error_boxes,
+                std::vector<std::string>{"An error occurred (BuildFileList)."});
+      EXPECT_EQ(window.shown.titles, earlier);
+      files.WaitUntilLetGo();
+      EXPECT_EQ(files.opened.size(), kWhileListing);
+    } else {
+      FakeFileSystem again;
+      Fill(again, {"many pages", kPages, {}, {}, {}});
+      EXPECT_EQ(window.shown.titles, RunWith("/d", again, 1).titles);
+    }
+  }
+}
+
 TEST(ReadAhead, LongTitlesAndMemoryThatRunsOutAheadChangeNothing) {
   struct Case {
     const char* name;
@@ -482,7 +536,7 @@ TEST(ReadAhead, ShortListingsStartWorkersOnlyWhereTheyPay) {
   // Few quick pages, so that even a slow build on a busy machine reads them in far less
   // than starting threads is worth.
   const Case cases[] = {
-      {"short and quick: none", 6, 7, std::chrono::microseconds(0), 0},
+      {"short and quick: none", 2, 3, std::chrono::microseconds(0), 0},
       {"short and slow: after its first file", 120, 121, std::chrono::microseconds(400), 5},
       {"long enough: at once", 6, 6, std::chrono::microseconds(0), 5},
   };
@@ -491,6 +545,8 @@ TEST(ReadAhead, ShortListingsStartWorkersOnlyWhereTheyPay) {
     FakeFileSystem files;
     Fill(files, {"many pages", row.pages, {}, {}, {}});
     files.open_delay = row.open_delay;
+    // A quick read that a busy machine makes slow reads no blocks: no more workers for it.
+    files.counts_device_blocks = true;
     TitleSource source(ListedFake(files), files, ReadThreads{5, 5, row.files_for_first});
     std::vector<std::string> titles;
     for (std::size_t i = 0; i < row.pages; ++i) {

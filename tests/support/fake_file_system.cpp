@@ -27,6 +27,9 @@ class FakeSearch final : public DirectorySearch {
     if (next_ == entries_.size()) {
       return Step::kNoMoreEntries;
     }
+    if (owner_.on_entry) {
+      owner_.on_entry(next_);
+    }
     entry.name = entries_[next_].name;
     entry.attributes = entries_[next_].attributes;
     entry.regular_file = (entry.attributes & kAttrDirectory) == 0;

@@ -78,6 +78,9 @@ class FakeFileSystem final : public FileSystem {
   // Guards open_files, opened and most_open_files.
   mutable std::mutex mutex;
 
+  // Called before the listing gives its entry-th entry (from 0), on the listing's thread; may
+  // block, as a listing that is slow to go on.
+  std::function<void(std::size_t entry)> on_entry;
   // Called at the first read of an opened file, from whichever thread reads; may block, as
   // a file that is slow to read.
   std::function<void(const std::string& path)> on_read;
