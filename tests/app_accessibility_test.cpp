@@ -46,6 +46,18 @@ TEST(WindowAccessibility, ControlsAreNamedByTheirLabels) {
   EXPECT_EQ(window.label("Label2")->text(), "Titles:");
 }
 
+// A screen reader announces the main window as a window (AT-SPI's frame), not as a pane.
+TEST(WindowAccessibility, MainWindowIsAWindow) {
+  ShownForm window;
+  QAccessibleInterface* form = QAccessible::queryAccessibleInterface(&window.form);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->role(), QAccessible::Window);
+  EXPECT_EQ(form->text(QAccessible::Name), window.form.windowTitle());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(window.edit())->parent()->role(),
+            QAccessible::Window)
+      << "the controls are the window's children";
+}
+
 std::optional<Qt::CursorShape> OverrideShape() {
   const QCursor* cursor = QGuiApplication::overrideCursor();
   return cursor != nullptr ? std::optional(cursor->shape()) : std::nullopt;

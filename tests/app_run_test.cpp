@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <cerrno>
 #include <clocale>
@@ -116,6 +117,35 @@ TEST(WindowRun, FillsMemoInListingOrderAndShowsTheTime) {
   }
 }
 
+// The box shows and copies the title's characters as they are: a byte order mark at its start
+// is one of them.
+TEST(WindowRun, TitleThatBeginsWithAByteOrderMarkKeepsIt) {
+  const TempDir site;
+  site.Write("bom.htm",
+             "<title>\xEF\xBB\xBF"
+             "Bom First</title>\n");
+  ShownForm window;
+  window.edit()->setText(QString::fromStdString(site.Path()));
+  ClickParse(window);
+  EXPECT_EQ(window.memo()->toPlainText(), QChar(0xFEFF) + QStringLiteral("bom first"));
+}
+
+// After a run the caret is after the last title, and the view shows it there.
+TEST(WindowRun, ViewFollowsTheCaretToTheLastTitle) {
+  const TempDir site;
+  for (int page = 0; page < 300; ++page) {
+    site.Write("p" + std::to_string(page) + ".htm", "<title>page</title>\n");
+  }
+  ShownForm window;
+  window.edit()->setText(QString::fromStdString(site.Path()));
+  ClickParse(window);
+  QPlainTextEdit* memo = window.memo();
+  ASSERT_EQ(memo->blockCount(), 300);
+  EXPECT_EQ(memo->textCursor().position(), memo->document()->characterCount() - 1);
+  EXPECT_GT(memo->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect())) << "the caret is in view";
+}
+
 TEST(WindowTitles, EachTitleBecomesANewLastLine) {
   struct Case {
     const char* name;
@@ -171,6 +201,7 @@ TEST(WindowRun, FailedListingKeepsMemoAndShowsTheErrorBox) {
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.buttons, QStringList{"OK"});
   EXPECT_TRUE(box.ok_is_default_and_escape);
+  EXPECT_LE(std::abs(box.button_off_centre), 1) << "OK centred below the text";
   EXPECT_EQ(box.owner, &window.form);
   EXPECT_EQ(box.modality, Qt::ApplicationModal);
   const QPoint off_centre = box.frame.center() - window.form.screen()->availableGeometry().center();

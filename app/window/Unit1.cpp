@@ -11,11 +11,14 @@
 #include "app/window/enter_push_button.h"
 #include "app/window/exact_copy_plain_text_edit.h"
 #include "app/window/exception_box.h"
+#include "app/window/first_line_validator.h"
+#include "app/window/folder_drop.h"
 #include "app/window/message_box.h"
 #include "app/window/one_line_text.h"
 #include "app/window/override_cursor.h"
 #include "app/window/select_on_entry_edit.h"
 #include "app/window/unbreakable_run.h"
+#include "app/window/window_accessible.h"
 
 namespace htmltitles {
 namespace {
@@ -49,6 +52,7 @@ TForm1::TForm1(const LocaleFormatSettings& settings, AbandonCheck abandon_check,
       abandon_check_(abandon_check),
       platform_(MakeSystemPlatform()),
       timing_(*platform_.counter, *this, settings) {
+  InstallMainWindowAccessibility();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
   setFont(TahomaOfPixels(11));
@@ -93,6 +97,13 @@ void TForm1::createLabels() {
 void TForm1::createEdit() {
   Edit = new SelectOnEntryEdit(this);
   Edit->setObjectName(QStringLiteral("Edit"));
+  Edit->setValidator(new FirstLineValidator(Edit));
+  auto* drops = new FolderDropTarget(*Edit, [this](const QByteArray& folder) {
+    return codec_.Decode(
+        std::string_view(folder.constData(), static_cast<std::size_t>(folder.size())));
+  });
+  drops->Watch(*Edit);
+  drops->Watch(*this);
 }
 
 void TForm1::createButton() {
@@ -196,6 +207,8 @@ TForm1::TitlesEditScope::~TitlesEditScope() {
   form_.insertPendingTitles();
   form_.endTitlesEdit();
   form_.in_titles_edit_ = false;
+  // The caret ends after the last title; the view follows it there, as appending lines does.
+  form_.Memo->ensureCursorVisible();
 }
 
 QTextCursor& TForm1::titlesEdit() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +31,10 @@ CriticalMessageBox::CriticalMessageBox(const QString& title, const QString& mess
   ok->setObjectName(QStringLiteral("OK"));
   setDefaultButton(ok);
   setEscapeButton(ok);
+  // The button sits centred below the text, whatever the style's own place for it.
+  if (auto* buttons = findChild<QDialogButtonBox*>()) {
+    buttons->setCenterButtons(true);
+  }
 }
 
 QString CriticalMessageBox::ClipboardText() const {

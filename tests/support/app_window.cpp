@@ -49,6 +49,11 @@ void Record(QMessageBox& box, SeenBox& seen) {
   seen.owner = box.parentWidget();
   seen.modality = box.windowModality();
   seen.frame = box.frameGeometry();
+  if (box.buttons().size() == 1) {
+    const QAbstractButton* button = box.buttons().front();
+    seen.button_off_centre =
+        button->mapTo(&box, button->rect().center()).x() - box.rect().center().x();
+  }
   if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
     seen.override_cursor = cursor->shape();
   }

@@ -49,6 +49,8 @@ struct SeenBox {
   QWidget* owner = nullptr;
   Qt::WindowModality modality = Qt::NonModal;
   QRect frame;
+  // How far the centre of its one button lies right of the centre of the box's client area.
+  int button_off_centre = 0;
   QString clipboard;  // after Ctrl+C in the box
   // The shape on top of the application's override stack while the box was open, if any.
   std::optional<Qt::CursorShape> override_cursor;
