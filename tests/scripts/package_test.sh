@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package that `cpack -G DEB` makes: unpacked into a throw-away root, it holds both
-# programs, the menu entry, the AppStream metadata, the icons, the manual pages, the driver's
-# shell completions and the documents, and it depends on the libraries the programs link.
+# The two Debian packages that `cpack -G DEB` makes, unpacked into throw-away roots:
+# htmltitles-cli holds the driver, its manual page, its shell completions and the documents and
+# depends on the C runtime alone; htmltitles holds the window, its menu entry, AppStream
+# metadata, icons, manual page and documents, and depends on Qt and on htmltitles-cli.
 #
 # Usage: package_test.sh CPACK BUILD_DIRECTORY
 set -euo pipefail
@@ -16,34 +17,48 @@ trap remove_work EXIT
 (cd "$build" && "$cpack" -G DEB -B "$work/out" >"$work/cpack.log") ||
   fail "cpack failed: $(cat "$work/cpack.log")"
 packages=("$work"/out/*.deb)
-[ ${#packages[@]} -eq 1 ] && [ -s "${packages[0]}" ] || fail "not one package: ${packages[*]}"
-package=${packages[0]}
+[ ${#packages[@]} -eq 2 ] || fail "not two packages: ${packages[*]}"
+cli_package=$(ls "$work"/out/htmltitles-cli_*.deb)
+window_package=$(ls "$work"/out/htmltitles_*.deb)
+[ "$(dpkg-deb -f "$cli_package" Package)" = htmltitles-cli ] || fail "no package htmltitles-cli"
+[ "$(dpkg-deb -f "$window_package" Package)" = htmltitles ] || fail "no package htmltitles"
 
-[ "$(dpkg-deb -f "$package" Package)" = htmltitles ] || fail "the package is not named htmltitles"
-depends=$(dpkg-deb -f "$package" Depends)
-for library in libqt6widgets6 libc6; do
-  [[ $depends == *"$library"* ]] || fail "Depends names no $library: $depends"
+# The driver alone needs only the C and C++ runtimes; the window needs Qt and the driver.
+cli_depends=$(dpkg-deb -f "$cli_package" Depends)
+[[ $cli_depends == *libc6* ]] || fail "htmltitles-cli's Depends names no libc6: $cli_depends"
+[[ $cli_depends != *qt* && $cli_depends != *xcb* ]] ||
+  fail "htmltitles-cli depends on the window's libraries: $cli_depends"
+window_depends=$(dpkg-deb -f "$window_package" Depends)
+version=$(dpkg-deb -f "$window_package" Version)
+for dependency in libqt6widgets6 libc6 "htmltitles-cli (= $version)"; do
+  [[ $window_depends == *"$dependency"* ]] || fail "htmltitles's Depends names no $dependency: $window_depends"
 done
 
-root=$work/root
-dpkg -x "$package" "$root"
-usr=$root/usr
-for program in htmltitles htmltitles-cli; do
-  [ -x "$usr/bin/$program" ] || fail "usr/bin/$program is not in the package"
-done
-for file in share/applications/htmltitles.desktop share/metainfo/htmltitles.metainfo.xml \
-  share/icons/hicolor/scalable/apps/htmltitles.svg share/icons/hicolor/48x48/apps/htmltitles.png \
-  share/man/man1/htmltitles.1.gz share/man/man1/htmltitles-cli.1.gz \
+# Each file in exactly one of the two, nothing outside usr/.
+check_files() {  # package files...
+  local package=$1 root
+  shift
+  root=$work/$(basename "$package" .deb)
+  dpkg -x "$package" "$root"
+  for file in "$@"; do
+    [ -s "$root/usr/$file" ] || fail "usr/$file is not in $(basename "$package")"
+  done
+  unexpected=$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
+  [ -z "$unexpected" ] || fail "$(basename "$package") puts files outside usr/: $unexpected"
+}
+check_files "$cli_package" bin/htmltitles-cli share/man/man1/htmltitles-cli.1.gz \
   share/bash-completion/completions/htmltitles-cli share/zsh/vendor-completions/_htmltitles-cli \
   share/fish/vendor_completions.d/htmltitles-cli.fish \
-  share/doc/htmltitles/LICENSE share/doc/htmltitles/copyright share/doc/htmltitles/README.md; do
-  [ -s "$usr/$file" ] || fail "usr/$file is not in the package"
-done
-unexpected=$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
-[ -z "$unexpected" ] || fail "the package puts files outside usr/: $unexpected"
+  share/doc/htmltitles-cli/copyright share/doc/htmltitles-cli/README.md
+check_files "$window_package" bin/htmltitles share/applications/htmltitles.desktop \
+  share/metainfo/htmltitles.metainfo.xml share/icons/hicolor/scalable/apps/htmltitles.svg \
+  share/icons/hicolor/48x48/apps/htmltitles.png share/man/man1/htmltitles.1.gz \
+  share/doc/htmltitles/copyright share/doc/htmltitles/README.md
+[ ! -e "$work/$(basename "$window_package" .deb)/usr/bin/htmltitles-cli" ] ||
+  fail "the driver is in both packages"
+usr=$work/$(basename "$cli_package" .deb)/usr
 
 # The unpacked driver runs.
-version=$("$usr/bin/htmltitles-cli" --version)
-[ "$version" = "htmltitles-cli $(dpkg-deb -f "$package" Version)" ] ||
-  fail "the packaged driver says [$version]"
+said=$("$usr/bin/htmltitles-cli" --version)
+[ "$said" = "htmltitles-cli $version" ] || fail "the packaged driver says [$said]"
 echo "PASS"
