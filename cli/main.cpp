@@ -5,6 +5,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,7 +62,12 @@ int Run(std::span<const char* const> arguments) {
     const char* text =
         command_line.help ? kUsage.c_str() : "htmltitles-cli " HTMLTITLES_VERSION "\n";
     if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
-      return errno == EPIPE ? kDone : kOutputFailed;
+      if (errno == EPIPE) {
+        return kDone;
+      }
+      std::fprintf(stderr, "htmltitles-cli: cannot write to standard output: %s\n",
+                   std::strerror(errno));
+      return kOutputFailed;
     }
     return kDone;
   }

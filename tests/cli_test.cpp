@@ -831,11 +831,16 @@ TEST(Cli, TitlesThatCannotBeWrittenExitWithSeventyFour) {
   if (full < 0) {
     GTEST_SKIP() << "no /dev/full";
   }
-  const Outcome outcome = RunCliWithOutput({site.Path()}, full);
+  // The titles, the help and the version alike say why.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{site.Path()}, {"--help"}, {"--version"}}) {
+    SCOPED_TRACE(arguments.front());
+    const Outcome outcome = RunCliWithOutput(arguments, full);
+    EXPECT_EQ(outcome.status, 74);
+    EXPECT_EQ(outcome.err, std::string("htmltitles-cli: cannot write to standard output: ") +
+                               std::strerror(ENOSPC) + "\n");
+  }
   close(full);
-  EXPECT_EQ(outcome.status, 74);
-  EXPECT_EQ(outcome.err, std::string("htmltitles-cli: cannot write to standard output: ") +
-                             std::strerror(ENOSPC) + "\n");
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$meta
   fail "appstreamcli rejects the AppStream metadata"
 
 for file in share/man/man1/htmltitles.1.gz share/man/man1/htmltitles-cli.1.gz \
-  share/doc/htmltitles/README.md share/doc/htmltitles/LICENSE share/doc/htmltitles/copyright; do
+  share/doc/htmltitles/README.md share/doc/htmltitles/copyright \
+  share/doc/htmltitles-cli/README.md share/doc/htmltitles-cli/copyright; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
 # The installed manual pages are the built ones, compressed.
