@@ -144,6 +144,14 @@ printf '%-20s' "${header[0]}"
 printf ' %10s' "${header[@]:1}"
 echo
 
+# What both tables of times print with: the medians of hyperfine's CSV by command name, and a
+# column of milliseconds, of text or of a ratio of two medians.
+awk_medians='
+    function ms(seconds) { return sprintf("%.1fms", seconds * 1000) }
+    function column(text) { printf " %10s", text }
+    function ratio(a, b) { printf " %10.2f", median[a] / median[b] }
+    NR > 1 { median[$1] = $4 }'
+
 time_commands() {  # name csv hyperfine-command-arguments...: the times into csv, or the failure
   local name=$1 csv=$2 log
   shift 2
@@ -181,10 +189,7 @@ for corpus in $(flat_corpora); do
   csv=$(mktemp)
   time_commands "$name" "$csv" "${commands[@]}" || continue
   awk -F, -v name="$name" -v with_old="$baseline" '
-    function ms(seconds) { return sprintf("%.1fms", seconds * 1000) }
-    function column(text) { printf " %10s", text }
-    function ratio(a, b) { printf " %10.2f", median[a] / median[b] }
-    NR > 1 { median[$1] = $4 }
+    '"$awk_medians"'
     END {
       printf "%-20s", name
       column(ms(median["driver"])); column(ms(median["driver-j1"]))
@@ -259,10 +264,7 @@ for corpus in "$corpora"/tree-*/; do
   time_commands "$name" "$csv" "${commands[@]}" || continue
   kib=$(peak_memory "$cli" -r "$corpus")
   awk -F, -v name="$name" -v with_old="$baseline" -v kib="$kib" '
-    function ms(seconds) { return sprintf("%.1fms", seconds * 1000) }
-    function column(text) { printf " %10s", text }
-    function ratio(a, b) { printf " %10.2f", median[a] / median[b] }
-    NR > 1 { median[$1] = $4 }
+    '"$awk_medians"'
     END {
       printf "%-20s", name
       column(ms(median["driver"])); column(ms(median["driver-j1"]))

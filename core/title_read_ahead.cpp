@@ -45,6 +45,7 @@ struct TitleReadAhead::Shared {
         blocks_read(blocks),
         stops_at_failure(stop_at_failure),
         window(files_ahead),
+        most_slots_while_listing(most_slots),
         segment_size(std::min(kSlotsPerSegment, files_ahead)),
         segments(std::make_unique<std::unique_ptr<Slot[]>[]>(
             (std::max(most_slots, files_ahead) + segment_size - 1) / segment_size)),
@@ -94,10 +95,11 @@ struct TitleReadAhead::Shared {
   // A ring of outcomes: slot i % slots_made for file i, for the files from taken on.
   // Workers claim files in order and write outcomes only before room_until, at most window
   // files ahead of the caller once the listing holds all its names. While a listing goes on,
-  // nothing is taken: the caller makes further slots as names come, up to most_slots, each
-  // made before the workers are let up to it. Below the slots made, file i's slot is slot i,
-  // so that the ring growing leaves every outcome where it is.
+  // nothing is taken: the caller makes further slots as names come, up to
+  // most_slots_while_listing, each made before the workers are let up to it. Below the slots
+  // made, file i's slot is slot i, so that the ring growing leaves every outcome where it is.
   const std::size_t window;
+  const std::size_t most_slots_while_listing;
   const std::size_t segment_size;
   const std::unique_ptr<std::unique_ptr<Slot[]>[]> segments;
   std::atomic<std::size_t> slots_made{0};
@@ -246,8 +248,6 @@ void TitleReadAhead::Shared::MakeSlots(std::size_t count) {
 
 void TitleReadAhead::Shared::LetWorkersUpTo(std::size_t until) {
   room_until.store(until);
-  // Workers that wait for room are woken a batch of files at a time: every wake costs a
-  // system call, and any window files in a row pass a batch's end.
   if (waiting_for_room.load() > 0) {
     const std::lock_guard lock(sleep);
     room.notify_all();
@@ -310,7 +310,6 @@ TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThr
           listing_goes_on ? threads.files_while_listing : 0,
           std::max(WorkersFor(threads.first), WorkersFor(threads.most)), stop_at_failure,
           blocks_read, listing_goes_on)),
-      files_while_listing_(threads.files_while_listing),
       callers_reads_(blocks_read),
       workers_(ThreadsThatFit(static_cast<unsigned>(std::min<std::size_t>(
                    std::max(WorkersFor(threads.first), WorkersFor(threads.most)), files->Count()))),
@@ -361,7 +360,6 @@ void TitleReadAhead::Stop() {
   shared.stopping.store(true);
   // Workers waiting for room wake at a change of room_until; this one lets every file in,
   // and each sees stopping before it would write an outcome.
-  shared.taken.store(std::numeric_limits<std::size_t>::max() / 2);
   shared.room_until.store(std::numeric_limits<std::size_t>::max());
   {
     const std::lock_guard lock(shared.sleep);
@@ -378,7 +376,7 @@ void TitleReadAhead::Stop() {
 
 void TitleReadAhead::Listed(std::size_t count) {
   Shared& shared = *shared_;
-  const std::size_t slots = std::min(count, files_while_listing_);
+  const std::size_t slots = std::min(count, shared.most_slots_while_listing);
   if (slots > shared.room_until.load(std::memory_order_relaxed)) {
     try {
       shared.MakeSlots(slots);

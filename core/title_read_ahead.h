@@ -89,7 +89,6 @@ class TitleReadAhead {
   void StartDeferredIfWorthIt(std::size_t index);
 
   const std::shared_ptr<Shared> shared_;
-  const std::size_t files_while_listing_;
   std::size_t outcomes_taken_ = 0;
   SlowReads callers_reads_;
   // The first workers, not yet started, and when the caller took its first outcome.

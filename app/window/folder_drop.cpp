@@ -10,14 +10,15 @@
 
 namespace htmltitles {
 
+bool NamesLocalFile(const QMimeData& data) {
+  return data.hasUrls() && !data.urls().isEmpty() && data.urls().front().isLocalFile();
+}
+
 std::optional<QByteArray> DroppedFolder(const QMimeData& data) {
-  if (!data.hasUrls() || data.urls().isEmpty()) {
+  if (!NamesLocalFile(data)) {
     return std::nullopt;
   }
   const QUrl url = data.urls().front();
-  if (!url.isLocalFile()) {
-    return std::nullopt;
-  }
   // The name's own bytes, whatever the locale: a URL carries them percent-encoded.
   QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
   if (path.isEmpty()) {
@@ -44,8 +45,9 @@ bool FolderDropTarget::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
+      // The drop itself looks at what the URL names: a drag's every move should not.
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (DroppedFolder(*drag->mimeData())) {
+      if (NamesLocalFile(*drag->mimeData())) {
         drag->acceptProposedAction();
         return true;
       }

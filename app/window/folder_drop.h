@@ -14,6 +14,9 @@ class QWidget;
 
 namespace htmltitles {
 
+// Whether a drop names a local file or folder, without looking at it.
+bool NamesLocalFile(const QMimeData& data);
+
 // The bytes of the local folder that a drop names: the first URL's path, decoded from its
 // percent-encoding, or the folder of the file it names. Nothing for data without a local file
 // URL.
