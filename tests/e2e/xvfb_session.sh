@@ -33,6 +33,14 @@ desktop_count_is() {
   [[ $(xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null) == *" = $1" ]]
 }
 
+# Asks for the given number of desktops and tells whether openbox has set it. Asked again at
+# every look: on a busy machine a request made while openbox starts is sometimes lost, and
+# the session then waited for it in vain; asking for the same number again changes nothing.
+desktop_count_becomes() {
+  xdotool set_num_desktops "$1" >/dev/null 2>&1 || return 1
+  desktop_count_is "$1"
+}
+
 # Waits until the command succeeds or openbox has ended; fails when openbox has ended.
 while_openbox_runs() {
   session_wait openbox_ended_or "$@" && kill -0 "$OPENBOX_PID" 2>/dev/null
@@ -52,15 +60,13 @@ wait_for_openbox() {
   while_openbox_runs desktop_count_known || return 1
   desktops=$(xprop -root _NET_NUMBER_OF_DESKTOPS)
   desktops=${desktops##* }
-  xdotool set_num_desktops $((desktops + 1)) || return 1
-  while_openbox_runs desktop_count_is $((desktops + 1)) || return 1
+  while_openbox_runs desktop_count_becomes $((desktops + 1)) || return 1
   # The first synthetic key after openbox has started makes the server announce a new
   # keyboard map; openbox then drops its key bindings and takes them again, and a key that
   # comes meanwhile (the first Alt+F4) goes to the window instead. This key makes that
   # happen now; going back to the old number of desktops shows openbox has handled it.
   xdotool key shift || return 1
-  xdotool set_num_desktops "$desktops" || return 1
-  while_openbox_runs desktop_count_is "$desktops"
+  while_openbox_runs desktop_count_becomes "$desktops"
 }
 
 xvfb_session_start() {
