@@ -2,7 +2,8 @@
 # The window program as a user drives it, under a private X server with openbox: types a
 # directory into the box, presses Parse by Enter, Space and the mouse, copies the titles out
 # of the box below with Ctrl+A and Ctrl+C, opens the error box with a directory that does not
-# exist and closes it by Enter, Esc and Alt+F4, resizes the window and closes it with Alt+F4.
+# exist and closes it by Enter, Esc and Alt+F4, resizes the window, pastes a path with its line
+# break into the box and closes the window with Alt+F4.
 #
 # Usage: window_test.sh PROGRAM EXAMPLES_DIRECTORY
 # Needs xvfb, openbox, x11-utils, xdotool and xclip.
@@ -212,6 +213,18 @@ xdotool key Tab
 copy_memo
 expect_selection clipboard "$examples_text" \
   "the titles of examples/ after a click on Parse in the larger window"
+
+# A path copied from a terminal brings its line break; pasted into Edit, only its first line
+# stays, and the run reads it. From Memo, Shift+Tab twice goes back to Edit and selects its
+# text, which the paste replaces.
+printf '%s\n' "$pages" | xclip -selection clipboard -i
+xdotool key shift+Tab shift+Tab ctrl+v
+xdotool key ctrl+a ctrl+c
+expect_selection clipboard "$pages" "Edit after pasting the path with its line break"
+xdotool key Tab Return
+xdotool key Tab
+copy_memo
+expect_selection clipboard "$pages_text" "the titles of the sample pages after the paste"
 
 # Alt+F4 closes the window, and the program ends well.
 xdotool key alt+F4
