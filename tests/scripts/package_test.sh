@@ -4,11 +4,12 @@
 # depends on the C runtime alone; htmltitles holds the window, its menu entry, AppStream
 # metadata, icons, manual page and documents, and depends on Qt and on htmltitles-cli.
 #
-# Usage: package_test.sh CPACK BUILD_DIRECTORY
+# Usage: package_test.sh CPACK BUILD_DIRECTORY BUILD_TYPE
 set -euo pipefail
 
 cpack=$1
 build=$2
+build_type=$3
 
 . "$(dirname "$0")/script_support.sh"
 make_work
@@ -49,14 +50,29 @@ check_files() {  # package files...
 check_files "$cli_package" bin/htmltitles-cli share/man/man1/htmltitles-cli.1.gz \
   share/bash-completion/completions/htmltitles-cli share/zsh/vendor-completions/_htmltitles-cli \
   share/fish/vendor_completions.d/htmltitles-cli.fish \
-  share/doc/htmltitles-cli/copyright share/doc/htmltitles-cli/README.md
+  share/doc/htmltitles-cli/copyright share/doc/htmltitles-cli/README.md \
+  share/doc/htmltitles-cli/NEWS.md
 check_files "$window_package" bin/htmltitles share/applications/htmltitles.desktop \
   share/metainfo/htmltitles.metainfo.xml share/icons/hicolor/scalable/apps/htmltitles.svg \
   share/icons/hicolor/48x48/apps/htmltitles.png share/man/man1/htmltitles.1.gz \
-  share/doc/htmltitles/copyright share/doc/htmltitles/README.md
+  share/doc/htmltitles/copyright share/doc/htmltitles/README.md share/doc/htmltitles/NEWS.md
 [ ! -e "$work/$(basename "$window_package" .deb)/usr/bin/htmltitles-cli" ] ||
   fail "the driver is in both packages"
 usr=$work/$(basename "$cli_package" .deb)/usr
+
+# Both programs as Debian hardens its own: relocations resolved at start and read-only
+# (BIND_NOW, RELRO), no compilers' notes, and in an optimised build checked buffer functions.
+for program in "$usr/bin/htmltitles-cli" "$work/$(basename "$window_package" .deb)/usr/bin/htmltitles"; do
+  name=$(basename "$program")
+  dynamic=$(readelf -d "$program")
+  [[ $dynamic =~ BIND_NOW|FLAGS.*\ NOW ]] || fail "$name is not linked with -z now"
+  [[ $(readelf -lW "$program") == *GNU_RELRO* ]] || fail "$name has no RELRO segment"
+  [[ $(readelf -SW "$program") != *" .comment "* ]] || fail "$name keeps a .comment section"
+  if [ "$build_type" = Release ]; then
+    [[ $(readelf -sW --dyn-syms "$program") =~ __[a-z_]+_chk@ ]] ||
+      fail "$name calls no checked function"
+  fi
+done
 
 # The unpacked driver runs.
 said=$("$usr/bin/htmltitles-cli" --version)
