@@ -28,14 +28,14 @@ ExceptionText DescribeException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const Exception& exception) {
-    return {exception.ClassName(), exception.Message()};
+    return {exception.ClassName(), exception.Message(), exception.Parts()};
   } catch (const std::bad_alloc&) {
     const EOutOfMemory out_of_memory;
-    return {out_of_memory.ClassName(), out_of_memory.Message()};
+    return {out_of_memory.ClassName(), out_of_memory.Message(), std::nullopt};
   } catch (const std::exception& exception) {
-    return {TypeName(&typeid(exception)), exception.what()};
+    return {TypeName(&typeid(exception)), exception.what(), std::nullopt};
   } catch (...) {
-    return {TypeName(abi::__cxa_current_exception_type()), Text()};
+    return {TypeName(abi::__cxa_current_exception_type()), Text(), std::nullopt};
   }
 }
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string_view>
 
+#include "exceptions.h"
 #include "text.h"
 
 namespace htmltitles {
@@ -13,9 +15,11 @@ namespace htmltitles {
 struct ExceptionText {
   Text class_name;
   Text message;
+  // What the message was made of, where the exception keeps that.
+  std::optional<MessageParts> parts;
 };
 
-// What error holds. The program's exceptions give their ClassName() and Message(),
+// What error holds. The program's exceptions give their ClassName(), Message() and Parts(),
 // std::bad_alloc gives EOutOfMemory's, any other std::exception its C++ type name and what(),
 // anything else its type name and no message.
 ExceptionText DescribeException(const std::exception_ptr& error);

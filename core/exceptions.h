@@ -3,22 +3,37 @@
 #pragma once
 
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "text.h"
 
 namespace htmltitles {
 
+// What a message was made of: a fixed text in UTF-8 whose "%s" stand for the path and the
+// system's reason, both in the locale's charset. A window that draws Unicode words the fixed
+// text exactly from these, where the message's bytes had to spell it in the locale's charset.
+struct MessageParts {
+  std::string_view format;
+  Text path;
+  Text reason;
+};
+
 class Exception : public std::exception {
  public:
   explicit Exception(Text message) : message_(std::move(message)) {}
+  Exception(Text message, MessageParts parts)
+      : message_(std::move(message)), parts_(std::move(parts)) {}
 
   const Text& Message() const noexcept { return message_; }
+  const std::optional<MessageParts>& Parts() const noexcept { return parts_; }
   const char* what() const noexcept override { return message_.c_str(); }
   // The class name as the user sees it in a start-up failure report.
   virtual const char* ClassName() const noexcept { return "Exception"; }
 
  private:
   Text message_;
+  std::optional<MessageParts> parts_;
 };
 
 class EStreamError : public Exception {

@@ -12,24 +12,13 @@ namespace {
 constexpr std::string_view kOpenFailureFormat = "Datei %s kann nicht geöffnet werden. %s";
 constexpr std::string_view kReadFailureFormat = "Datei %s kann nicht gelesen werden. %s";
 
-// Each "%s" of the format replaced in turn, text for text, so that nothing in the path or
-// the reason is taken for a placeholder.
-Text FormatMessage(Text format, const Text& full_path, const Text& system_text) {
-  std::size_t at = 0;
-  for (const Text* argument : {&full_path, &system_text}) {
-    at = format.find("%s", at);
-    if (at == Text::npos) {
-      break;
-    }
-    format.replace(at, 2, *argument);
-    at += argument->size();
-  }
-  return format;
-}
-
-Text FailureMessage(std::string_view format, const Text& path, int error, FileSystem& file_system) {
-  return FormatMessage(file_system.FixedText(format), file_system.FullPathName(path),
-                       SystemErrorText(error, file_system));
+// The message and what it was made of.
+template <typename Failure>
+[[noreturn]] void ThrowFailure(std::string_view format, const Text& path, int error,
+                               FileSystem& file_system) {
+  MessageParts parts{format, file_system.FullPathName(path), SystemErrorText(error, file_system)};
+  Text message = FormatFailureMessage(file_system.FixedText(format), parts.path, parts.reason);
+  throw Failure(std::move(message), std::move(parts));
 }
 
 }  // namespace
@@ -56,11 +45,25 @@ std::size_t ReadSome(OpenedFile& file, char* buffer, std::size_t count, const Te
 }
 
 void ThrowOpenFailure(const Text& path, int error, FileSystem& file_system) {
-  throw EFOpenError(FailureMessage(kOpenFailureFormat, path, error, file_system));
+  ThrowFailure<EFOpenError>(kOpenFailureFormat, path, error, file_system);
 }
 
 void ThrowReadFailure(const Text& path, int error, FileSystem& file_system) {
-  throw EReadError(FailureMessage(kReadFailureFormat, path, error, file_system));
+  ThrowFailure<EReadError>(kReadFailureFormat, path, error, file_system);
+}
+
+Text FormatFailureMessage(std::string_view format, const Text& path, const Text& reason) {
+  Text message(format);
+  std::size_t at = 0;
+  for (const Text* argument : {&path, &reason}) {
+    at = message.find("%s", at);
+    if (at == Text::npos) {
+      break;
+    }
+    message.replace(at, 2, *argument);
+    at += argument->size();
+  }
+  return message;
 }
 
 Text SystemErrorText(int error, FileSystem& file_system) {

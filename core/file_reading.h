@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "text.h"
@@ -22,6 +23,10 @@ std::size_t ReadSome(OpenedFile& file, char* buffer, std::size_t count, const Te
 // The failures of the file at path, with the system's code of the failed call.
 [[noreturn]] void ThrowOpenFailure(const Text& path, int error, FileSystem& file_system);
 [[noreturn]] void ThrowReadFailure(const Text& path, int error, FileSystem& file_system);
+
+// The format with each "%s" replaced in turn by the path and the reason, text for text, so
+// that nothing in either is taken for a placeholder.
+Text FormatFailureMessage(std::string_view format, const Text& path, const Text& reason);
 
 // The system's text for an error code, without trailing blanks, control bytes and periods.
 Text SystemErrorText(int error, FileSystem& file_system);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QTest>
 #include <cerrno>
 #include <clocale>
@@ -318,27 +319,42 @@ TEST(ExceptionLayer, ShowsWhatLeavesAHandlerAndCarriesOn) {
 
 // The open failure under a Latin-1 locale: the fixed text and the system's reason both in
 // Latin-1, so the box reads right.
-TEST(WindowRun, OpenFailureReadsRightUnderALatin1Locale) {
-  test::CompiledLocales locales;
-  if (!test::RequireLocale(locales.Compile("de_DE", "ISO-8859-1", "de_DE.ISO-8859-1"),
-                           "de_DE.ISO-8859-1")) {
-    return;
+// The box words the message's fixed text exactly, whatever the locale's charset holds: the
+// window draws Unicode. Only the path and the system's reason come in the locale's charset.
+TEST(WindowRun, OpenFailureReadsRightUnderEveryLocaleCharset) {
+  struct Case {
+    const char* source;
+    const char* charmap;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"de_DE", "ISO-8859-1", "de_DE.ISO-8859-1"},
+      // KOI8-R has no "ö": the driver's bytes spell it "oe", the window shows it.
+      {"ru_RU", "KOI8-R", "ru_RU.KOI8-R"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    test::CompiledLocales locales;
+    if (!test::RequireLocale(locales.Compile(row.source, row.charmap, row.name), row.name)) {
+      continue;
+    }
+    const TempDir pages;
+    const std::string sub = pages / "sub.htm";
+    std::filesystem::create_directory(sub);
+    const ScopedLocale in_locale(locales.Path(), row.name);
+    QStringDecoder from_locale(row.charmap);
+    const QString reason = from_locale.decode(QByteArray(std::strerror(EISDIR)));
+
+    ShownForm window;
+    window.edit()->setText(QString::fromStdString(pages.Path()));
+    const SeenBox box = WatchModalBox([&] { ClickParse(window); });
+
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.text.toStdString(),
+              ("Datei " + QString::fromStdString(sub) +
+               QString::fromUtf8(" kann nicht geöffnet werden. ") + reason + ".")
+                  .toStdString());
   }
-  const TempDir pages;
-  const std::string sub = pages / "sub.htm";
-  std::filesystem::create_directory(sub);
-  const ScopedLocale latin1(locales.Path(), "de_DE.ISO-8859-1");
-  const QString reason = QString::fromLatin1(std::strerror(EISDIR));
-
-  ShownForm window;
-  window.edit()->setText(QString::fromStdString(pages.Path()));
-  const SeenBox box = WatchModalBox([&] { ClickParse(window); });
-
-  ASSERT_TRUE(box.shown);
-  EXPECT_EQ(box.text.toStdString(),
-            ("Datei " + QString::fromStdString(sub) +
-             QString::fromUtf8(" kann nicht geöffnet werden. ") + reason + ".")
-                .toStdString());
 }
 
 }  // namespace

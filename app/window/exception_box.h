@@ -4,7 +4,8 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
+
+#include "core/exception_text.h"
 
 class QWidget;
 
@@ -18,7 +19,9 @@ void RunShowingExceptions(QWidget& owner, const LocaleTextCodec& codec,
                           const std::function<void()>& handler);
 
 // The exception box: titled with the application title, the message with a "." added when
-// its last character sorts after ".".
-void ShowExceptionBox(QWidget& owner, const LocaleTextCodec& codec, std::string_view message);
+// its last character sorts after ".". A message kept in its parts is worded from them: its
+// fixed text exactly, as the window draws Unicode, the path and the reason from the locale's
+// charset.
+void ShowExceptionBox(QWidget& owner, const LocaleTextCodec& codec, const ExceptionText& error);
 
 }  // namespace htmltitles
