@@ -10,6 +10,24 @@
 #include "title_source.h"
 
 namespace htmltitles {
+namespace {
+
+// The listing's progress goes to the workers waiting for its names and to the window.
+class ListingProgressToWindow final : public ListingProgress {
+ public:
+  ListingProgressToWindow(TitleSource& titles, ParseWindow& window)
+      : titles_(titles), window_(window) {}
+  void Listed(std::size_t count) override {
+    titles_.Listed(count);
+    window_.ListingGoesOn();
+  }
+
+ private:
+  TitleSource& titles_;
+  ParseWindow& window_;
+};
+
+}  // namespace
 
 void ShowListingFailure(ParseWindow& window, int error, FileSystem& file_system) {
   window.ShowErrorBox(kListingErrorMessage,
@@ -31,8 +49,8 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
     // before the listing has succeeded, and a listing that fails discards what they read.
     auto titles = std::make_unique<TitleSource>(TitleSource::BeforeListing{}, files, file_system,
                                                 threads, failures != FileFailures::kReportAndGoOn);
-    if (BuildFileList(pattern, kAttrAll, files->names, file_system, files->directory,
-                      titles.get())) {
+    ListingProgressToWindow progress(*titles, window);
+    if (BuildFileList(pattern, kAttrAll, files->names, file_system, files->directory, &progress)) {
       titles->ListingEnded();
       window.ClearTitles();
       if (!ShowEachTitle(window, *files, failures,

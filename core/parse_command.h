@@ -28,6 +28,10 @@ class ParseWindow {
   // Asked before each listed file is read: true abandons the run there, as when the program
   // is told to end while a long run blocks it. Never, unless overridden.
   virtual bool RunAbandoned() { return false; }
+  // Told every few dozen names while the listing goes on, before RunAbandoned is first asked:
+  // a window that keeps itself painted through a long run does so here too. Nothing, unless
+  // overridden.
+  virtual void ListingGoesOn() {}
   // A file without a title line, for a window that lists those. Nothing, unless overridden.
   virtual void NoteUntitled(std::string_view name) { static_cast<void>(name); }
   // The message of a file that cannot be read, in a run that goes on after it

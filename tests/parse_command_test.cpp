@@ -57,6 +57,7 @@ class RecordingWindow final : public ParseWindow {
   }
 
   bool RunAbandoned() override { return abandon_at_titles && titles.size() >= *abandon_at_titles; }
+  void ListingGoesOn() override { log_.push_back("listing"); }
 
   void SetDirectory(Text directory) { directory_ = std::move(directory); }
 
@@ -238,6 +239,19 @@ TEST_F(ParseCommandTest, AbandonedRunStopsBeforeTheNextFileAndSkipsTheEndPoint) 
     EXPECT_EQ(files_.open_files, 0);
     EXPECT_EQ(files_.open_searches, 0);
   }
+}
+
+TEST_F(ParseCommandTest, ListingTellsTheWindowItGoesOnEveryFewDozenNames) {
+  std::vector<FakeEntry>& entries = files_.directories["/d/"];
+  for (int name = 0; name < 100; ++name) {
+    entries.push_back({"p" + std::to_string(name) + ".htm"});
+    entries.push_back({"p" + std::to_string(name) + ".txt"});
+    files_.files["/d/p" + std::to_string(name) + ".htm"] = Titled("T");
+  }
+  window_.abandon_at_titles = 0;
+  // 100 pages among 200 entries: told at the 32nd, 64th and 96th page.
+  EXPECT_EQ(Run("/d"),
+            (Log{"start", "dir", "search:/d/", "listing", "listing", "listing", "clear"}));
 }
 
 TEST_F(ParseCommandTest, EmptyListingStillClearsTheTitles) {

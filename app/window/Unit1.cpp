@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -128,12 +129,17 @@ void TForm1::createTabOrder() {
 }
 
 void TForm1::ButtonClick() {
+  in_run_ = true;
+  closed_during_run_ = false;
+  keep_alive_.Start();
   RunShowingExceptions(*this, codec_, [this] {
     // Busy until the run ends; an error that ends it takes the cursor back before its box.
     const OverrideCursor busy(Qt::WaitCursor);
     const TitlesEditScope titles_edit(*this);
     RunParseCommand(*this, *platform_.file_system, run_timing_, DefaultReadThreads());
   });
+  in_run_ = false;
+  keep_alive_.Finish();
 }
 
 Text TForm1::DirectoryText() {
@@ -145,6 +151,7 @@ void TForm1::ClearTitles() {
   pending_titles_.clear();
   endTitlesEdit();
   Memo->clear();
+  join_titles_edit_ = false;
   if (Memo->wordWrapMode() != kWordWrap) {
     Memo->setWordWrapMode(kWordWrap);
   }
@@ -191,7 +198,22 @@ void TForm1::ShowErrorBox(std::string_view message, std::string_view) {
 }
 
 bool TForm1::RunAbandoned() {
-  return abandon_check_ != nullptr && abandon_check_();
+  keep_alive_.Poll();
+  return closed_during_run_ || (abandon_check_ != nullptr && abandon_check_());
+}
+
+void TForm1::ListingGoesOn() {
+  keep_alive_.Poll();
+}
+
+void TForm1::showRunProgress() {
+  insertPendingTitles();
+  // The open edit block holds back Memo's layout and repaint.
+  if (!titles_edit_.isNull()) {
+    endTitlesEdit();
+    join_titles_edit_ = true;
+  }
+  Memo->ensureCursorVisible();
 }
 
 void TForm1::SetTimeCaption(std::string_view caption) {
@@ -207,6 +229,7 @@ TForm1::TitlesEditScope::~TitlesEditScope() {
   form_.insertPendingTitles();
   form_.endTitlesEdit();
   form_.in_titles_edit_ = false;
+  form_.join_titles_edit_ = false;
   // The caret ends after the last title; the view follows it there, as appending lines does.
   form_.Memo->ensureCursorVisible();
 }
@@ -217,7 +240,13 @@ QTextCursor& TForm1::titlesEdit() {
     // is open. Moving it costs a layout of the last line, so it moves only here.
     titles_edit_ = QTextCursor(Memo->document());
     titles_edit_.movePosition(QTextCursor::End);
-    titles_edit_.beginEditBlock();
+    // A run's titles are one undo step, however often a repaint closed the block.
+    if (join_titles_edit_) {
+      titles_edit_.joinPreviousEditBlock();
+    } else {
+      titles_edit_.beginEditBlock();
+    }
+    join_titles_edit_ = false;
   }
   return titles_edit_;
 }
@@ -242,6 +271,15 @@ bool TForm1::event(QEvent* event) {
     }
   }
   return QWidget::event(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Closed while a run repaints: the run is abandoned before its next file, and the program
+  // ends as when it is told to.
+  if (in_run_) {
+    closed_during_run_ = true;
+  }
+  QWidget::closeEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -3,7 +3,9 @@
 // its TimeCaption), the system's file system and the process's parse timing. The run reads the
 // directory from Edit, replaces Memo's lines with the titles, shows the listing error in the
 // error box and, at its normal end, sets Label3's caption; RunShowingExceptions around the
-// run shows an error that ends it in the exception box, and the window stays usable. Texts
+// run shows an error that ends it in the exception box, and the window stays usable. A long
+// run repaints the window as it goes and holds the user's input until it ends (RunKeepAlive);
+// a close request during it abandons it. Texts
 // cross between the core's bytes and Qt's strings through the locale's charset
 // (LocaleTextCodec). The window places its six controls itself: the designed form scaled to
 // the font's text height, following the client size by each control's anchors (form_layout).
@@ -15,6 +17,7 @@
 
 #include "app/window/form_layout.h"
 #include "app/window/locale_text_codec.h"
+#include "app/window/run_keep_alive.h"
 #include "core/locale_format_settings.h"
 #include "core/parse_command.h"
 #include "core/parse_timing.h"
@@ -49,8 +52,11 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   void ClearTitles() override;
   void AppendTitle(std::string_view name, std::string_view title) override;
   void ShowErrorBox(std::string_view message, std::string_view reason) override;
-  // What the abandon check says, so that a program told to end gets to quit its loop.
+  // What the abandon check says, so that a program told to end gets to quit its loop, or
+  // whether the window was closed during the run. Both keep the window alive through a long
+  // run.
   bool RunAbandoned() override;
+  void ListingGoesOn() override;
   // TimeCaption: Label3, which keeps its left edge and takes the width of its caption.
   void SetTimeCaption(std::string_view caption) override;
 
@@ -70,6 +76,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
 
  protected:
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -94,6 +101,8 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   void endTitlesEdit();
   // Inserts the titles gathered since the last insertion.
   void insertPendingTitles();
+  // During a long run: Memo shows the titles so far, its view at the caret after the last.
+  void showRunProgress();
 
   // The run's timing points, with the titles gathered so far in Memo before the stop
   // reading, so that the time shown is that of the titles in the box.
@@ -115,6 +124,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   SystemPlatform platform_;
   ParseTiming timing_;
   TimingWithTitles run_timing_{*this};
+  RunKeepAlive keep_alive_{[this] { showRunProgress(); }};
   FormDesign design_;
 
   QLabel* Label1 = nullptr;
@@ -129,6 +139,10 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   bool memo_has_lines_ = false;
   bool in_titles_edit_ = false;
   QTextCursor titles_edit_;
+  // The edit block was closed for a repaint during the run; the next one joins its undo step.
+  bool join_titles_edit_ = false;
+  bool in_run_ = false;
+  bool closed_during_run_ = false;
   // Titles of the open TitlesEditScope not yet in Memo, each after the paragraph separator
   // that opens its line: one insertion of many lines costs less than one for each.
   QString pending_titles_;

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# The window program told to end while a long run blocks its event loop: under a private X
-# server with openbox, a run over a directory of many pages is started with the keyboard and
-# SIGTERM or SIGHUP is sent once the run is reading the pages. The program must end with exit
+# The window program told to end during a long run: under a private X server with openbox, a
+# run over a directory of many pages is started with the keyboard, and once the run is reading
+# the pages SIGTERM or SIGHUP is sent, or the window is closed through openbox (Alt+F4), which
+# the window takes while the run goes on. The program must end with exit
 # status 0 and nothing on standard error, having read far fewer pages than the directory
 # holds: the run was abandoned, not finished.
 #
 # The program runs under a parent that never reaps it, so that its exit status and its read
 # count stay in /proc once it has ended.
 #
-# Usage: busy_run_test.sh PROGRAM SIGNAL
-#   SIGNAL: TERM | HUP
+# Usage: busy_run_test.sh PROGRAM END
+#   END: TERM | HUP | CLOSE
 # Needs xvfb, openbox, x11-utils, xdotool and perl (Debian's perl-base).
 set -euo pipefail
 
 program=$1
-signal=$2
+end=$2
 pages=200000
-# Reads before the signal: proof that the run is under way, far below a whole run.
-reads_before_signal=20000
+# Reads before the end is asked for: proof that the run is under way, far below a whole run.
+reads_before_end=20000
 
 . "$(dirname "$0")/xvfb_session.sh"
 
@@ -64,18 +65,24 @@ xdotool key Tab
 before=$(reads)
 xdotool key Return
 
-# Looked at every 0.05 s, so that the run is not far past the mark when the signal comes;
+# Looked at every 0.05 s, so that the run is not far past the mark when the end is asked for;
 # and given twice the usual time, since a loaded machine reads slowly.
 run_under_way() {
-  ! program_ended || fail "the program ended before the signal"
-  (($(reads) - before >= reads_before_signal))
+  ! program_ended || fail "the program ended too early"
+  (($(reads) - before >= reads_before_end))
 }
 SESSION_POLL_INTERVAL=0.05 SESSION_TIME_LIMIT=$((SESSION_TIME_LIMIT * 2)) \
   session_wait run_under_way || fail "the run did not get under way"
-kill -"$signal" "$app_pid"
+if [ "$end" = CLOSE ]; then
+  xdotool key alt+F4
+  how="a close request"
+else
+  kill -"$end" "$app_pid"
+  how="SIG$end"
+fi
 
 # Bounded: a program that goes on with the run fails rather than stalls.
-session_wait program_ended || fail "the program did not end on SIG$signal"
+session_wait program_ended || fail "the program did not end on $how"
 
 read_during_run=$(($(reads) - before))
 # The last field of stat is the status as wait reports it: 0 for exit status 0.
@@ -85,4 +92,4 @@ wait_status=$(awk '{ print $NF }' "/proc/$app_pid/stat")
 [ ! -s "$work/stderr" ] || fail "the program wrote on standard error"
 ((read_during_run < pages)) ||
   fail "the run was not abandoned: $read_during_run reads for $pages pages"
-echo "PASS: SIG$signal during a run ($read_during_run reads for $pages pages)"
+echo "PASS: $how during a run ($read_during_run reads for $pages pages)"
