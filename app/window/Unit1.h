@@ -5,10 +5,10 @@
 // error box and, at its normal end, sets Label3's caption; RunShowingExceptions around the
 // run shows an error that ends it in the exception box, and the window stays usable. A long
 // run repaints the window as it goes and holds the user's input until it ends (RunKeepAlive);
-// a close request during it abandons it. Texts
-// cross between the core's bytes and Qt's strings through the locale's charset
-// (LocaleTextCodec). The window places its six controls itself: the designed form scaled to
-// the font's text height, following the client size by each control's anchors (form_layout).
+// a close request during it abandons it. Texts cross between the core's bytes and Qt's
+// strings through the locale's charset (LocaleTextCodec). The window places its six controls
+// itself: the designed form scaled to the font's text height, following the client size by
+// each control's anchors (form_layout).
 #pragma once
 
 #include <QTextCursor>
