@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -171,6 +172,37 @@ void BM_WindowRun(benchmark::State& state) {
   state.counters["shown_ms"] = 1000 * shown_seconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// What repainting during a long run costs: runs with and without the repaints, one after the
+// other in the same window, so that the machine's drift touches both alike.
+void BM_WindowRunRepaintCost(benchmark::State& state) {
+  if (!HaveBenchFolder(state)) {
+    return;
+  }
+  const std::unique_ptr<BenchWindow> window = WindowOverBenchFolder();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration with_repaints{};
+  Clock::duration without{};
+  const auto timed_run = [&window](Clock::duration interval) {
+    window->form.SetRunRepaintInterval(interval);
+    const Clock::time_point start = Clock::now();
+    window->form.ButtonClick();
+    return Clock::now() - start;
+  };
+  for (auto _ : state) {
+    with_repaints += timed_run(RunKeepAlive::kInterval);
+    without += timed_run(std::chrono::hours(24));
+  }
+  window->form.SetRunRepaintInterval(RunKeepAlive::kInterval);
+  const auto ms = [&state](Clock::duration total) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["with_ms"] = ms(with_repaints);
+  state.counters["without_ms"] = ms(without);
+  state.counters["with/without"] = ms(with_repaints) / ms(without);
+}
+BENCHMARK(BM_WindowRunRepaintCost)->Unit(benchmark::kMillisecond)->MinTime(10);
 
 // The same run as the first one of a window whose box is still empty.
 void BM_WindowFirstRun(benchmark::State& state) {

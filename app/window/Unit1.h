@@ -46,6 +46,10 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
 
   // One run of the parse command; Button's click handler.
   void ButtonClick();
+  // How often a long run repaints: RunKeepAlive::kInterval, unless a benchmark changes it.
+  void SetRunRepaintInterval(RunKeepAlive::Clock::duration interval) {
+    keep_alive_.SetInterval(interval);
+  }
 
   // ParseWindow: the text of Edit in the locale's charset, and Memo's lines.
   Text DirectoryText() override;

@@ -19,6 +19,8 @@ class RunKeepAlive {
   // show_progress brings the window up to date before the events are handled.
   explicit RunKeepAlive(std::function<void()> show_progress, Clock::duration interval = kInterval);
 
+  void SetInterval(Clock::duration interval) { interval_ = interval; }
+
   // At the start of a run: the first interval begins now.
   void Start();
   // Asked often during the run; cheap until an interval has passed.
