@@ -1,9 +1,11 @@
 // Text that reaches the directory box the way users put it there: pasted from a terminal with
-// its line break, a folder dropped from a file manager.
+// its line break, a folder dropped from a file manager, a directory completed while typing.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
@@ -100,6 +102,98 @@ TEST(DirectoryBox, DroppedFolderBecomesItsLocalPath) {
   encoded.setUrls({QUrl::fromLocalFile(folder_text)});
   EXPECT_EQ(DroppedFolder(encoded), QByteArray::fromStdString(folder))
       << "the name's bytes, decoded from " << encoded.urls().front().toString().toStdString();
+}
+
+// Changes the current directory for the scope.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+QStringList Offers(QAbstractItemView& list) {
+  QStringList offers;
+  for (int row = 0; row < list.model()->rowCount(); ++row) {
+    offers << list.model()->index(row, 0).data().toString();
+  }
+  offers.sort();
+  return offers;
+}
+
+TEST(DirectoryBox, TypingOffersTheDirectoriesThatBeginWithTheText) {
+  const TempDir site;
+  for (const char* directory : {"alpha", "alps", "beta", "alpha/inner"}) {
+    std::filesystem::create_directory(site.Path() + "/" + directory);
+  }
+  site.Write("alpine.htm", "<title>A file</title>");
+  const CurrentDirectory current(site.Path());
+  ShownForm window;
+  QLineEdit* edit = window.edit();
+  auto* completer = edit->findChild<QCompleter*>();
+  ASSERT_NE(completer, nullptr);
+  QAbstractItemView* list = completer->popup();
+
+  struct Case {
+    const char* name;
+    QString typed;
+    QStringList offers;
+    Qt::Key key;
+    QString after;
+  };
+  const QString absolute = QString::fromStdString(site.Path()) + "/";
+  const Case cases[] = {
+      {"relative, Down and Enter", "al", {"alpha", "alps"}, Qt::Key_Return, "alpha/"},
+      {"relative, Down and Tab", "b", {"beta"}, Qt::Key_Tab, "beta/"},
+      {"inside a directory", "alpha/", {"inner"}, Qt::Key_Return, "alpha/inner/"},
+      {"absolute", absolute + "alp", {"alpha", "alps"}, Qt::Key_Tab, absolute + "alpha/"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, row.typed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && Offers(*list) == row.offers; }))
+        << Offers(*list).join(' ').toStdString();
+    EXPECT_EQ(edit->text(), row.typed) << "the offers open without taking the keys";
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, row.key);
+    EXPECT_EQ(edit->text(), row.after);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(edit->hasFocus()) << "taking an offer keeps the focus in the box";
+  }
+
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+    SCOPED_TRACE(QTest::toString(key));
+    edit->clear();
+    QTest::keyClicks(edit, "al");
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    QTest::keyClick(edit, key);
+    EXPECT_FALSE(list->isVisible()) << "nothing chosen: the list closes";
+    EXPECT_EQ(edit->text(), "al");
+  }
+
+  edit->clear();
+  QTest::keyClicks(edit, "b");
+  ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(0, 0)).center());
+  EXPECT_EQ(edit->text(), "beta/") << "a click takes the offer";
+  EXPECT_FALSE(list->isVisible());
+
+  edit->clear();
+  QTest::keyClicks(edit, "beta");
+  QTest::qWait(50);
+  EXPECT_FALSE(list->isVisible()) << "no list that offers only what the box holds";
+  QTest::keyClicks(edit, "x");
+  EXPECT_FALSE(list->isVisible());
 }
 
 }  // namespace

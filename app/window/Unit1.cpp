@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/window/directory_completer.h"
 #include "app/window/enter_push_button.h"
 #include "app/window/exact_copy_plain_text_edit.h"
 #include "app/window/exception_box.h"
@@ -99,6 +100,7 @@ void TForm1::createEdit() {
   Edit = new SelectOnEntryEdit(this);
   Edit->setObjectName(QStringLiteral("Edit"));
   Edit->setValidator(new FirstLineValidator(Edit));
+  new DirectoryCompleter(*Edit);
   auto* drops = new FolderDropTarget(*Edit, [this](const QByteArray& folder) {
     return codec_.Decode(
         std::string_view(folder.constData(), static_cast<std::size_t>(folder.size())));

@@ -6,6 +6,9 @@
 #   smallest_outer_size  asked for 100 x 100 from outside, the window with openbox's frame is
 #                        511 x 379, the designed smallest outer size at the designed text
 #                        height of 13 that the window font has here.
+#   complete_directory   typing a directory's first letters below the program's current
+#                        directory offers it; Down and Enter take it, and the keys typed while
+#                        the offers were open all stay in the box.
 #
 # Usage: window_corners_test.sh PROGRAM CASE
 # Needs xvfb, openbox, x11-utils, xdotool and xclip. Every wait polls for a real condition
@@ -23,6 +26,10 @@ xvfb_session_start
 quiet_environment
 xcb_environment
 
+if [ "$case_name" = complete_directory ]; then
+  mkdir -p "$work/site/examples" "$work/site/other"
+  cd "$work/site"
+fi
 start_program "$program"
 wait_active "$window" "the window"
 
@@ -55,6 +62,23 @@ case $case_name in
     xdotool key Tab Return Tab ctrl+a ctrl+c
     expect_selection clipboard "$expected" "the titles copied with Ctrl+C"
     expect_selection primary "$expected" "the titles selected with Ctrl+A"
+    ;;
+  complete_directory)
+    # The list of offers is a second visible window of the program.
+    offers_shown() {
+      (($(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l) >= 2))
+    }
+    xdotool type --delay 5 -- "exa"
+    session_wait offers_shown || fail "no offers for exa"
+    # Open longer than the focus's round trip through the window manager takes.
+    sleep 1
+    xdotool type --delay 5 -- "m"
+    xdotool key ctrl+a ctrl+c
+    expect_selection clipboard "exam" "Edit after typing with the offers open"
+    xdotool key End Down Return
+    xdotool key ctrl+a ctrl+c
+    expect_selection clipboard "examples/" "Edit after taking the offer"
+    ! offers_shown || fail "the offers stay open after Enter"
     ;;
   smallest_outer_size)
     # An active window is managed, so openbox has put it in its frame.
