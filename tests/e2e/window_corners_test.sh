@@ -6,17 +6,21 @@
 #   smallest_outer_size  asked for 100 x 100 from outside, the window with openbox's frame is
 #                        511 x 379, the designed smallest outer size at the designed text
 #                        height of 13 that the window font has here.
+#   drop_folder          a folder dragged from another program onto the directory box puts
+#                        its path there, with a space, "%" and a letter outside ASCII as
+#                        they are (DRAG_SOURCE: the test's drag source program).
 #   complete_directory   typing a directory's first letters below the program's current
 #                        directory offers it; Down and Enter take it, and the keys typed while
 #                        the offers were open all stay in the box.
 #
-# Usage: window_corners_test.sh PROGRAM CASE
+# Usage: window_corners_test.sh PROGRAM CASE [DRAG_SOURCE]
 # Needs xvfb, openbox, x11-utils, xdotool and xclip. Every wait polls for a real condition
 # and gives up after the session's time limit.
 set -euo pipefail
 
 program=$1
 case_name=$2
+drag_source=${3:-}
 
 . "$(dirname "$0")/xvfb_session.sh"
 
@@ -62,6 +66,33 @@ case $case_name in
     xdotool key Tab Return Tab ctrl+a ctrl+c
     expect_selection clipboard "$expected" "the titles copied with Ctrl+C"
     expect_selection primary "$expected" "the titles selected with Ctrl+A"
+    ;;
+  drop_folder)
+    folder="$work/a folder %41 ü"
+    mkdir "$folder"
+    "$drag_source" "$folder" >"$work/drag" 2>/dev/null &
+    source_pid=$!
+    source_window=$(wait_for_window "$source_pid") || fail "no window from the drag source"
+    session_wait window_is_managed "$source_window" || fail "openbox does not manage the source"
+    read -r sx sy sw sh < <(geometry_of "$source_window")
+    read -r x y width height < <(geometry_of "$window")
+    # Into the middle of the box, where the designed form of 495 x 343 puts it.
+    box_x=$((x + (63 * 2 + 369) * width / (495 * 2)))
+    box_y=$((y + (48 * 2 + 21) * height / (343 * 2)))
+    xdotool mousemove --sync $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+      xdotool mousemove --sync $((sx + sw / 2 + (box_x - sx - sw / 2) * step / 8)) \
+        $((sy + sh / 2 + (box_y - sy - sh / 2) * step / 8))
+      sleep 0.05
+    done
+    xdotool mouseup 1
+    drag_ended() { [ -s "$work/drag" ]; }
+    session_wait drag_ended || fail "the drag did not end"
+    [ "$(<"$work/drag")" = dropped ] || fail "the box refused the folder"
+    activate_window "$window" || fail "the window does not become active again"
+    xdotool key ctrl+a ctrl+c
+    expect_selection clipboard "$folder" "Edit after the drop"
+    kill "$source_pid"
     ;;
   complete_directory)
     # The list of offers is a second visible window of the program.

@@ -113,13 +113,7 @@ wait_error_box_closed() {
 
 # The window's client area: x y width height on the screen.
 client_geometry() {
-  local info x y width height
-  info=$(xwininfo -id "$window")
-  [[ $info =~ Absolute\ upper-left\ X:\ +(-?[0-9]+) ]] && x=${BASH_REMATCH[1]}
-  [[ $info =~ Absolute\ upper-left\ Y:\ +(-?[0-9]+) ]] && y=${BASH_REMATCH[1]}
-  [[ $info =~ Width:\ +([0-9]+) ]] && width=${BASH_REMATCH[1]}
-  [[ $info =~ Height:\ +([0-9]+) ]] && height=${BASH_REMATCH[1]}
-  echo "$x $y $width $height"
+  geometry_of "$window"
 }
 
 # Types a directory into Edit, which holds the focus with its text selected or empty, and

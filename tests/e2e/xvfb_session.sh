@@ -124,6 +124,17 @@ wait_for_window() {
   echo "$id"
 }
 
+# The absolute position and the size of a window's client area: "X Y WIDTH HEIGHT".
+geometry_of() {
+  local info x y width height
+  info=$(xwininfo -id "$1")
+  [[ $info =~ Absolute\ upper-left\ X:\ +(-?[0-9]+) ]] && x=${BASH_REMATCH[1]}
+  [[ $info =~ Absolute\ upper-left\ Y:\ +(-?[0-9]+) ]] && y=${BASH_REMATCH[1]}
+  [[ $info =~ Width:\ +([0-9]+) ]] && width=${BASH_REMATCH[1]}
+  [[ $info =~ Height:\ +([0-9]+) ]] && height=${BASH_REMATCH[1]}
+  echo "$x $y $width $height"
+}
+
 # Starts the program in the background with its standard error in $work/stderr and waits
 # for its window: sets app_pid and window.
 start_program() {
