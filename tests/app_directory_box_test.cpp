@@ -171,7 +171,7 @@ TEST(DirectoryBox, TypingOffersTheDirectoriesThatBeginWithTheText) {
   }
 
   for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
-    SCOPED_TRACE(QTest::toString(key));
+    SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
     edit->clear();
     QTest::keyClicks(edit, "al");
     ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
