@@ -1,0 +1,91 @@
+#include "browser_title.h"
+
+#include <gumbo.h>
+
+#include <memory>
+#include <vector>
+
+#include "encoding_sniffing.h"
+#include "text_decoding.h"
+
+namespace htmltitles {
+namespace {
+
+struct GumboOutputDeleter {
+  void operator()(GumboOutput* output) const {
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+  }
+};
+
+bool IsAsciiWhitespace(char byte) {
+  return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
+}
+
+// The first title element of the HTML namespace in tree order.
+const GumboNode* FirstTitle(const GumboNode* root) {
+  std::vector<const GumboNode*> pending{root};
+  while (!pending.empty()) {
+    const GumboNode* node = pending.back();
+    pending.pop_back();
+    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT) {
+      continue;
+    }
+    if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_TITLE &&
+        node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+      return node;
+    }
+    const GumboVector& children =
+        node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+    for (unsigned int child = children.length; child-- > 0;) {
+      pending.push_back(static_cast<const GumboNode*>(children.data[child]));
+    }
+  }
+  return nullptr;
+}
+
+// The text of the element's text children, stripped and collapsed.
+std::string CollapsedText(const GumboNode& title) {
+  std::string text;
+  bool space_pending = false;
+  const GumboVector& children = title.v.element.children;
+  for (unsigned int child = 0; child < children.length; ++child) {
+    const auto* node = static_cast<const GumboNode*>(children.data[child]);
+    if (node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_WHITESPACE) {
+      continue;
+    }
+    for (const char* at = node->v.text.text; *at != '\0'; ++at) {
+      if (IsAsciiWhitespace(*at)) {
+        space_pending = !text.empty();
+        continue;
+      }
+      if (space_pending) {
+        text += ' ';
+        space_pending = false;
+      }
+      text += *at;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+BrowserTitleFound BrowserTitle(std::string_view head) {
+  const SniffedEncoding sniffed = SniffEncoding(head);
+  const std::string text = DecodeToUtf8(head.substr(sniffed.mark_bytes), sniffed.encoding);
+  const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
+      gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size()));
+  BrowserTitleFound found;
+  if (output == nullptr) {
+    return found;
+  }
+  const GumboNode* title = FirstTitle(output->document);
+  if (title == nullptr) {
+    return found;
+  }
+  found.title = CollapsedText(*title);
+  found.settled = title->v.element.original_end_tag.length != 0;
+  return found;
+}
+
+}  // namespace htmltitles

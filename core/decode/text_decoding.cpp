@@ -1,0 +1,204 @@
+#include "text_decoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+
+namespace htmltitles {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+void AppendUtf8(std::string& out, std::uint32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
+
+// Valid sequences as they are, each maximal part of an invalid one as one U+FFFD.
+std::string SanitizedUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : 0x80;
+      high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : 0x80;
+      high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    std::size_t valid = length == 0 ? 0 : 1;
+    while (valid != 0 && valid < length && at + valid < bytes.size()) {
+      const auto next = static_cast<unsigned char>(bytes[at + valid]);
+      if (next < (valid == 1 ? low : 0x80) || next > (valid == 1 ? high : 0xBF)) {
+        break;
+      }
+      ++valid;
+    }
+    if (valid == length && length != 0) {
+      out.append(bytes.substr(at, length));
+      at += length;
+    } else {
+      out += kReplacement;
+      at += valid == 0 ? 1 : valid;
+    }
+  }
+  return out;
+}
+
+// The C library's name for the decoder that the standard's encoding follows.
+const char* IconvName(std::string_view encoding) {
+  struct Name {
+    std::string_view encoding;
+    const char* iconv;
+  };
+  static constexpr Name kNames[] = {
+      {"UTF-16LE", "UTF-16LE"},
+      {"UTF-16BE", "UTF-16BE"},
+      {"GBK", "GB18030"},
+      {"gb18030", "GB18030"},
+      {"Big5", "BIG5-HKSCS"},
+      {"EUC-JP", "EUC-JP"},
+      {"ISO-2022-JP", "ISO-2022-JP"},
+      {"Shift_JIS", "CP932"},
+      {"EUC-KR", "CP949"},
+      {"IBM866", "IBM866"},
+      {"ISO-8859-2", "ISO-8859-2"},
+      {"ISO-8859-3", "ISO-8859-3"},
+      {"ISO-8859-4", "ISO-8859-4"},
+      {"ISO-8859-5", "ISO-8859-5"},
+      {"ISO-8859-6", "ISO-8859-6"},
+      {"ISO-8859-7", "ISO-8859-7"},
+      {"ISO-8859-8", "ISO-8859-8"},
+      {"ISO-8859-8-I", "ISO-8859-8"},
+      {"ISO-8859-10", "ISO-8859-10"},
+      {"ISO-8859-13", "ISO-8859-13"},
+      {"ISO-8859-14", "ISO-8859-14"},
+      {"ISO-8859-15", "ISO-8859-15"},
+      {"ISO-8859-16", "ISO-8859-16"},
+      {"KOI8-R", "KOI8-R"},
+      {"KOI8-U", "KOI8-U"},
+      {"macintosh", "MACINTOSH"},
+      {"windows-874", "CP874"},
+      {"windows-1250", "CP1250"},
+      {"windows-1251", "CP1251"},
+      {"windows-1252", "CP1252"},
+      {"windows-1253", "CP1253"},
+      {"windows-1254", "CP1254"},
+      {"windows-1255", "CP1255"},
+      {"windows-1256", "CP1256"},
+      {"windows-1257", "CP1257"},
+      {"windows-1258", "CP1258"},
+      {"x-mac-cyrillic", "MAC-CYRILLIC"},
+  };
+  for (const Name& name : kNames) {
+    if (name.encoding == encoding) {
+      return name.iconv;
+    }
+  }
+  return "CP1252";
+}
+
+struct IconvCloser {
+  void operator()(iconv_t* descriptor) const {
+    iconv_close(*descriptor);
+    delete descriptor;
+  }
+};
+
+std::string ThroughIconv(std::string_view bytes, std::string_view encoding) {
+  const iconv_t opened = iconv_open("UTF-8", IconvName(encoding));
+  if (opened == reinterpret_cast<iconv_t>(-1)) {
+    return SanitizedUtf8(bytes);
+  }
+  const std::unique_ptr<iconv_t, IconvCloser> descriptor(new iconv_t(opened));
+  // windows-1252 maps the five bytes that CP1252 leaves out to the C1 controls.
+  const bool windows_1252 = IconvName(encoding) == std::string_view("CP1252");
+  std::string out;
+  out.resize(bytes.size() * 4 + 16);
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* to = out.data();
+  std::size_t to_left = out.size();
+  while (in_left != 0) {
+    if (iconv(*descriptor, &in, &in_left, &to, &to_left) != static_cast<std::size_t>(-1)) {
+      break;
+    }
+    if (errno == E2BIG) {
+      const std::size_t used = static_cast<std::size_t>(to - out.data());
+      out.resize(out.size() * 2);
+      to = out.data() + used;
+      to_left = out.size() - used;
+      continue;
+    }
+    // A sequence the encoding does not map, or one that the end of the bytes cuts off.
+    std::string replacement(kReplacement);
+    const auto byte = static_cast<unsigned char>(*in);
+    if (windows_1252 && errno == EILSEQ &&
+        (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)) {
+      replacement.clear();
+      AppendUtf8(replacement, byte);
+    }
+    if (to_left < replacement.size()) {
+      const std::size_t used = static_cast<std::size_t>(to - out.data());
+      out.resize(out.size() * 2 + replacement.size());
+      to = out.data() + used;
+      to_left = out.size() - used;
+    }
+    to = std::copy(replacement.begin(), replacement.end(), to);
+    to_left -= replacement.size();
+    if (errno == EINVAL) {
+      break;
+    }
+    ++in;
+    --in_left;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return out;
+}
+
+}  // namespace
+
+std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
+  if (encoding == "UTF-8") {
+    return SanitizedUtf8(bytes);
+  }
+  if (encoding == "replacement") {
+    return bytes.empty() ? std::string() : std::string(kReplacement);
+  }
+  if (encoding == "x-user-defined") {
+    std::string out;
+    for (const char byte : bytes) {
+      const auto value = static_cast<unsigned char>(byte);
+      AppendUtf8(out, value < 0x80 ? value : 0xF780u + (value - 0x80u));
+    }
+    return out;
+  }
+  return ThroughIconv(bytes, encoding);
+}
+
+}  // namespace htmltitles

@@ -1,0 +1,16 @@
+// Bytes in one of the Encoding Standard's encodings turned into UTF-8, with U+FFFD for each
+// byte sequence that the encoding does not map, so that the result is always valid UTF-8.
+// The multi-byte encodings go through the C library's iconv, under the names of the
+// encodings that the standard's decoders follow (GBK as gb18030, Shift_JIS as windows-31j,
+// EUC-KR as windows-949, Big5 as Big5-HKSCS).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace htmltitles {
+
+// encoding is a name that EncodingForLabel gives; an unknown one decodes as windows-1252.
+std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding);
+
+}  // namespace htmltitles

@@ -1,0 +1,153 @@
+// The title as a browser shows it: the first title element as an HTML5 parser finds it, the
+// page decoded as a browser decodes it, references decoded, whitespace stripped and
+// collapsed, the letter case as written; always valid UTF-8.
+#include "core/decode/browser_title.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/decode/encoding_sniffing.h"
+#include "core/decode/text_decoding.h"
+
+namespace htmltitles {
+namespace {
+
+struct Case {
+  const char* name;
+  std::string page;
+  std::optional<std::string> title;
+};
+
+void ExpectTitles(const Case* begin, const Case* end) {
+  for (const Case* row = begin; row != end; ++row) {
+    SCOPED_TRACE(row->name);
+    const BrowserTitleFound found = BrowserTitle(row->page);
+    EXPECT_EQ(found.title, row->title);
+    if (found.title) {
+      EXPECT_TRUE(IsValidUtf8Start(*found.title));
+    }
+  }
+}
+
+TEST(BrowserTitle, IsTheFirstTitleElementAsTheParserFindsIt) {
+  const Case cases[] = {
+      {"plain", "<html><head><title>Hello World</title></head></html>", "Hello World"},
+      {"attributes", "<title lang=\"en\" id=t>Hello</title>", "Hello"},
+      {"the letter case as written", "<TITLE>MiXeD Case</TITLE>", "MiXeD Case"},
+      {"inside a comment does not count", "<!-- <title>No</title> --><title>Yes</title>", "Yes"},
+      {"inside a script does not count",
+       "<script>var s = '<title>No</title>';</script><title>Yes</title>", "Yes"},
+      {"inside a style does not count", "<style>/* <title>No</title> */</style><title>Yes</title>",
+       "Yes"},
+      {"the first of two", "<title>One</title><title>Two</title>", "One"},
+      {"in the body", "<body><p>text</p><title>Late</title></body>", "Late"},
+      {"an SVG title does not count", "<body><svg><title>No</title></svg><title>Yes</title>",
+       "Yes"},
+      {"tags inside are text", "<title>a <b>bold</b> move</title>", "a <b>bold</b> move"},
+      {"across line ends", "<title>Two\r\n   lines\n</title>", "Two lines"},
+      {"ASCII whitespace stripped and collapsed", "<title> \t A \f\n  B  </title>", "A B"},
+      {"no-break spaces stay",
+       "<title>\xC2\xA0"
+       "A\xC2\xA0\xC2\xA0"
+       "B</title>",
+       "\xC2\xA0"
+       "A\xC2\xA0\xC2\xA0"
+       "B"},
+      {"empty", "<title></title>", ""},
+      {"only whitespace", "<title>   </title>", ""},
+      {"none", "<html><body>No title here</body></html>", std::nullopt},
+      {"no end tag: to the end of what was read", "<title>Cut off", "Cut off"},
+  };
+  ExpectTitles(std::begin(cases), std::end(cases));
+}
+
+TEST(BrowserTitle, DecodesCharacterReferencesAsTheTokenizerDoes) {
+  const Case cases[] = {
+      {"named", "<title>Tom &amp; Jerry</title>", "Tom & Jerry"},
+      {"legacy name without a semicolon", "<title>Tom &amp Jerry &not ok</title>",
+       "Tom & Jerry \xC2\xAC ok"},
+      {"a name that needs its semicolon", "<title>&hellip &hellip;</title>",
+       "&hellip \xE2\x80\xA6"},
+      {"decimal", "<title>a &#8212; b</title>", "a \xE2\x80\x94 b"},
+      {"hexadecimal", "<title>&#x263A;</title>", "\xE2\x98\xBA"},
+      {"0x80 is the euro sign", "<title>&#x80;</title>", "\xE2\x82\xAC"},
+      {"zero", "<title>&#0;</title>", "\xEF\xBF\xBD"},
+      {"a surrogate", "<title>&#xD800;</title>", "\xEF\xBF\xBD"},
+      {"past U+10FFFF", "<title>&#x110000;</title>", "\xEF\xBF\xBD"},
+      {"unknown stays", "<title>&bogus; &</title>", "&bogus; &"},
+  };
+  ExpectTitles(std::begin(cases), std::end(cases));
+}
+
+TEST(BrowserTitle, DecodesThePageAsABrowserDoes) {
+  const Case cases[] = {
+      {"UTF-8", "<title>caf\xC3\xA9</title>", "caf\xC3\xA9"},
+      {"declared ISO-8859-1, which is windows-1252",
+       "<meta charset=iso-8859-1><title>caf\xE9 \x80</title>", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"declared EUC-KR", "<meta charset=euc-kr><title>\xC7\xD1\xB1\xDB</title>",
+       "\xED\x95\x9C\xEA\xB8\x80"},
+      {"declared through http-equiv",
+       "<meta http-equiv=Content-Type content='text/html; charset=koi8-r'>"
+       "<title>\xF0\xD2\xC9\xD7\xC5\xD4</title>",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"declared Shift_JIS", "<meta charset=shift_jis><title>\x93\xFA\x96\x7B</title>",
+       "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"UTF-16LE with its mark",
+       std::string("\xFF\xFE<\0t\0i\0t\0l\0e\0>\0H\0i\0<\0/\0t\0i\0t\0l\0e\0>\0", 36), "Hi"},
+      {"undeclared and not UTF-8: windows-1252", "<title>caf\xE9 \x80</title>",
+       "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"a declared charset that does not exist", "<meta charset=no-such><title>caf\xE9</title>",
+       "caf\xC3\xA9"},
+      {"NUL bytes", std::string("<title>a\0b</title>", 18),
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"a sequence cut off by the end of the read", "<title>caf\xC3", "caf\xEF\xBF\xBD"},
+      {"invalid bytes in a declared UTF-8",
+       "<meta charset=utf-8><title>a\xFF"
+       "b</title>",
+       "a\xEF\xBF\xBD"
+       "b"},
+  };
+  ExpectTitles(std::begin(cases), std::end(cases));
+}
+
+TEST(DecodeToUtf8, GivesValidUtf8WithAReplacementForWhatTheEncodingLacks) {
+  struct Decoding {
+    const char* name;
+    std::string bytes;
+    std::string_view encoding;
+    std::string utf8;
+  };
+  const Decoding cases[] = {
+      {"windows-1252 keeps the bytes that CP1252 leaves out",
+       "a\x81\x8D\x8F\x90\x9D"
+       "b",
+       "windows-1252",
+       "a\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"
+       "b"},
+      {"UTF-8: a cut-off sequence is one replacement", "\xF0\x9F\x98x", "UTF-8", "\xEF\xBF\xBDx"},
+      {"UTF-8: an invalid second byte", "\xE0\x80", "UTF-8", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"EUC-KR cut off at the end", "\xC7\xD1\xB1", "EUC-KR", "\xED\x95\x9C\xEF\xBF\xBD"},
+      {"ISO-2022-JP keeps its state", "\x1B$B\x46\x7C\x4B\x5C\x1B(Bx", "ISO-2022-JP",
+       "\xE6\x97\xA5\xE6\x9C\xAC"
+       "x"},
+      {"UTF-16BE", std::string("\0H\0i", 4), "UTF-16BE", "Hi"},
+      {"an odd byte at the end of UTF-16LE", std::string("H\0i", 3), "UTF-16LE", "H\xEF\xBF\xBD"},
+      {"x-user-defined", "a\x80\xFF", "x-user-defined", "a\xEF\x9E\x80\xEF\x9F\xBF"},
+      {"replacement", "anything", "replacement", "\xEF\xBF\xBD"},
+  };
+  for (const Decoding& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(DecodeToUtf8(row.bytes, row.encoding), row.utf8);
+  }
+}
+
+TEST(BrowserTitle, IsSettledOnceTheElementHasEnded) {
+  EXPECT_TRUE(BrowserTitle("<title>Done</title> and more").settled);
+  EXPECT_FALSE(BrowserTitle("<title>Not done yet").settled);
+  EXPECT_FALSE(BrowserTitle("<p>no title yet").settled);
+}
+
+}  // namespace
+}  // namespace htmltitles
