@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/decode/browser_title.h"
 #include "core/file_listing.h"
 #include "core/string_list.h"
 #include "core/text_operations.h"
@@ -72,6 +73,22 @@ void BM_ScanTitle(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_ScanTitle)->ArgsProduct({{2 << 10, 100 << 10, 10 << 20}, {0, 1, 2}});
+
+// The title as a browser shows it, parsed from the page's first bytes up to the end of the
+// first title end tag, as the driver's reading gives them, and from the whole page.
+void BM_BrowserTitle(benchmark::State& state) {
+  const std::string page = SamplePage(static_cast<std::size_t>(state.range(0)), state.range(1));
+  const std::size_t end = page.find("</title>");
+  const std::string_view head =
+      state.range(2) == 0 || end == std::string::npos
+          ? std::string_view(page)
+          : std::string_view(page).substr(0, end + 8);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(BrowserTitle(head));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * head.size()));
+}
+BENCHMARK(BM_BrowserTitle)->ArgsProduct({{2 << 10, 100 << 10}, {0, 2}, {0, 1}});
 
 // The same scan fed in the 64 KiB blocks that ExtractTitle reads.
 void BM_ScanTitleInBlocks(benchmark::State& state) {

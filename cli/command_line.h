@@ -32,6 +32,8 @@ struct CommandLine {
   bool keep_going = false;
   // The paths of the files without a title line instead of the titles.
   bool files_without_title = false;
+  // Each title as a browser shows it, in UTF-8, instead of the first title line's text.
+  bool decode = false;
   // Every subdirectory too, at any depth; with follow, through symbolic links as well.
   bool recursive = false;
   bool follow = false;

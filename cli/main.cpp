@@ -14,6 +14,7 @@
 #include "cli/interrupt_signals.h"
 #include "cli/terminal_window.h"
 #include "cli/usage_text.h"
+#include "core/decode/browser_title_read.h"
 #include "core/exception_text.h"
 #include "core/exceptions.h"
 #include "core/locale_format_settings.h"
@@ -89,6 +90,8 @@ int Run(std::span<const char* const> arguments) {
       command_line.threads != 0 ? FixedReadThreads(command_line.threads) : DefaultReadThreads();
   const FileFailures failures =
       command_line.keep_going ? FileFailures::kReportAndGoOn : FileFailures::kEndTheRun;
+  const TitleRule rule =
+      command_line.decode ? TitleRule::kAsBrowserShows : TitleRule::kFirstTitleLine;
   const bool joined = !command_line.operands.empty();
   const std::vector<std::string> operands =
       joined ? command_line.operands : std::vector<std::string>{"."};
@@ -104,7 +107,9 @@ int Run(std::span<const char* const> arguments) {
       if (file_system.IsNonDirectory(operand)) {
         // A file given by its path is read as the one entry of a run of its own.
         try {
-          window.ShowFileOperand(operand, ExtractTitle(operand, file_system));
+          window.ShowFileOperand(operand, command_line.decode
+                                              ? ExtractBrowserTitle(operand, file_system)
+                                              : ExtractTitle(operand, file_system));
         } catch (const EStreamError& failure) {
           if (!command_line.keep_going) {
             throw;
@@ -120,8 +125,10 @@ int Run(std::span<const char* const> arguments) {
                                         .failures = failures,
                                         .descend = command_line.recursive,
                                         .follow_links = command_line.follow,
-                                        .sort_by_name = command_line.sort})
-                             : RunParseCommand(window, file_system, each_run, threads, failures);
+                                        .sort_by_name = command_line.sort,
+                                       .rule = rule})
+                             : RunParseCommand(window, file_system, each_run, threads, failures,
+                                               rule);
       if (end == RunEnd::kAbandoned ||
           (end == RunEnd::kListingFailed && !command_line.keep_going)) {
         ended = end == RunEnd::kAbandoned;

@@ -33,6 +33,13 @@ constexpr Option kOptions[] = {
      .flag = [](CommandLine& line) -> bool& { return line.files_without_title; },
      .help = "print the paths of the files that have no title line instead of the titles; "
              "with --json, each with \"title\": null"},
+    {.long_name = "decode",
+     .group = OptionGroup::kOutput,
+     .flag = [](CommandLine& line) -> bool& { return line.decode; },
+     .help = "each title as a browser shows it, in UTF-8: the page's first title element as "
+             "an HTML parser finds it, in the charset the page declares (else UTF-8 where "
+             "valid, else windows-1252), character references decoded, whitespace collapsed, "
+             "the letter case kept; a page without a title element has no title"},
     {.short_name = 'q',
      .long_name = "quiet",
      .group = OptionGroup::kOutput,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "decode/browser_title_read.h"
 #include "exceptions.h"
 #include "file_reading.h"
 
@@ -35,8 +36,19 @@ std::unique_ptr<OpenedFile> ListedFiles::OpenIn(const DirectorySearch& search, s
 }
 
 FileOutcome ListedFiles::Scan(std::unique_ptr<OpenedFile> file,
-                              std::size_t most_held_bytes) noexcept {
+                              std::size_t most_held_bytes) const noexcept {
   try {
+    if (rule == TitleRule::kAsBrowserShows) {
+      FileOutcome outcome;
+      std::optional<std::string> title;
+      if (!ReadBrowserTitle(*file, title, outcome.error)) {
+        outcome.kind = FileOutcome::Kind::kReadFailed;
+      } else if (title) {
+        outcome.kind = FileOutcome::Kind::kTitle;
+        outcome.title = std::move(*title);
+      }
+      return outcome;
+    }
     return Continue(std::make_unique<TitleRead>(std::move(file)), most_held_bytes);
   } catch (const std::bad_alloc&) {
     FileOutcome outcome;

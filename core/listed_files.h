@@ -13,6 +13,7 @@
 #include "string_list.h"
 #include "text.h"
 #include "title_extraction.h"
+#include "title_rule.h"
 
 namespace htmltitles {
 
@@ -45,6 +46,7 @@ struct ListedFiles {
   Text prefix;
   TStringList names;
   ListedDirectory directory;
+  TitleRule rule = TitleRule::kFirstTitleLine;
 
   std::size_t Count() const { return names.Count(); }
   Text PathOf(std::size_t index) const { return prefix + names[index]; }
@@ -62,9 +64,10 @@ struct ListedFiles {
   }
   std::unique_ptr<OpenedFile> OpenIn(const DirectorySearch& search, std::size_t index,
                                      FileOutcome& outcome) const noexcept;
-  // Reads the opened file until its title is settled, giving up for now once its title line
-  // holds more than most_held_bytes.
-  static FileOutcome Scan(std::unique_ptr<OpenedFile> file, std::size_t most_held_bytes) noexcept;
+  // Reads the opened file until its title is settled, by the files' rule, giving up for now
+  // once its title line holds more than most_held_bytes (a browser's title is never given
+  // up: it is read as far as a bound of its own).
+  FileOutcome Scan(std::unique_ptr<OpenedFile> file, std::size_t most_held_bytes) const noexcept;
   // Goes on with a read given up for now, in the same way.
   static FileOutcome Continue(std::unique_ptr<TitleRead> read,
                               std::size_t most_held_bytes) noexcept;

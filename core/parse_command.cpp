@@ -35,12 +35,13 @@ void ShowListingFailure(ParseWindow& window, int error, FileSystem& file_system)
 }
 
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
-                       ReadThreads threads, FileFailures failures) {
+                       ReadThreads threads, FileFailures failures, TitleRule rule) {
   timing.StartParseTiming();
   RunEnd end = RunEnd::kDone;
   {
     auto files = std::make_shared<ListedFiles>();
     files->prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
+    files->rule = rule;
     Text pattern = files->prefix;
     pattern += kHtmlFileMask;
     // The directory is closed here, once the run's reading is over, however it ends.

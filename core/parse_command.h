@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "read_threads.h"
 #include "text.h"
+#include "title_rule.h"
 
 namespace htmltitles {
 
@@ -71,6 +72,7 @@ enum class RunEnd { kDone, kListingFailed, kAbandoned };
 // files are read one after another on the caller's thread and no thread is started.
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                        ReadThreads threads = FixedReadThreads(1),
-                       FileFailures failures = FileFailures::kEndTheRun);
+                       FileFailures failures = FileFailures::kEndTheRun,
+                       TitleRule rule = TitleRule::kFirstTitleLine);
 
 }  // namespace htmltitles

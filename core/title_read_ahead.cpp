@@ -155,7 +155,7 @@ FileOutcome TitleReadAhead::Shared::ReadAhead(std::size_t worker, std::size_t in
   if (!UseDirectory(worker, [&] { file = files->Open(index, outcome); }) || !file) {
     return outcome;
   }
-  outcome = ListedFiles::Scan(std::move(file), kMostTitleLineAhead);
+  outcome = files->Scan(std::move(file), kMostTitleLineAhead);
   // Only reading counts: a worker that waits for room below is no sign of a slow disk.
   if (slow_reads.FromDevice(std::chrono::steady_clock::now() - start)) {
     slow_files.fetch_add(1, std::memory_order_relaxed);

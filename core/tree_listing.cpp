@@ -37,6 +37,7 @@ bool IsBelow(const std::shared_ptr<const Ancestor>& ancestors, const DirectoryId
 
 bool ListTreeDirectory(DirectorySearch& search, const TreeOptions& options, ListedFiles& files,
                        std::vector<Subdirectory>& subdirectories, int& error) {
+  files.rule = options.rule;
   FileMaskMatcher html(kHtmlFileMask);
   DirectoryEntry entry;
   DirectorySearch::Step step = search.Next(entry, error);

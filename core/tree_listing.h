@@ -25,6 +25,7 @@ struct TreeOptions {
   bool follow_links = false;
   // Each directory's entries by name, comparing bytes, instead of in listing order.
   bool sort_by_name = false;
+  TitleRule rule = TitleRule::kFirstTitleLine;
 };
 
 // The directories above one, for finding a loop of symbolic links.

@@ -11,10 +11,15 @@
 namespace htmltitles {
 namespace {
 
+// The parse errors are of no use here, and keeping them costs.
+const GumboOptions kOptions = [] {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  return options;
+}();
+
 struct GumboOutputDeleter {
-  void operator()(GumboOutput* output) const {
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-  }
+  void operator()(GumboOutput* output) const { gumbo_destroy_output(&kOptions, output); }
 };
 
 bool IsAsciiWhitespace(char byte) {
@@ -71,10 +76,13 @@ std::string CollapsedText(const GumboNode& title) {
 }  // namespace
 
 BrowserTitleFound BrowserTitle(std::string_view head) {
-  const SniffedEncoding sniffed = SniffEncoding(head);
+  return BrowserTitle(head, SniffEncoding(head));
+}
+
+BrowserTitleFound BrowserTitle(std::string_view head, const SniffedEncoding& sniffed) {
   const std::string text = DecodeToUtf8(head.substr(sniffed.mark_bytes), sniffed.encoding);
   const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
-      gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size()));
+      gumbo_parse_with_options(&kOptions, text.data(), text.size()));
   BrowserTitleFound found;
   if (output == nullptr) {
     return found;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "encoding_sniffing.h"
+
 namespace htmltitles {
 
 struct BrowserTitleFound {
@@ -20,5 +22,7 @@ struct BrowserTitleFound {
 
 // The title of the page whose first bytes, as far as they were read, are head.
 BrowserTitleFound BrowserTitle(std::string_view head);
+// The same with the encoding already sniffed, from these bytes or more of the page.
+BrowserTitleFound BrowserTitle(std::string_view head, const SniffedEncoding& sniffed);
 
 }  // namespace htmltitles

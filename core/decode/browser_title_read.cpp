@@ -1,0 +1,135 @@
+#include "browser_title_read.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "browser_title.h"
+#include "core/exceptions.h"
+#include "core/file_reading.h"
+#include "encoding_sniffing.h"
+
+namespace htmltitles {
+namespace {
+
+// The encoding is taken from this many first bytes, or the whole of a smaller page, however
+// the reads come: the outcome never depends on how far a read got.
+constexpr std::size_t kSniffedBytes = 4 * 1024;
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+char LowerAscii(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+// Where tag, "<" and a lower-case name, next stands in text from at on, in any letter case.
+std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t at) {
+  for (;;) {
+    const std::size_t first = text.find('<', at);
+    if (first == std::string_view::npos || first + tag.size() > text.size()) {
+      return std::string_view::npos;
+    }
+    std::size_t same = 1;
+    while (same < tag.size() && LowerAscii(text[first + same]) == tag[same]) {
+      ++same;
+    }
+    if (same == tag.size()) {
+      return first;
+    }
+    at = first + 1;
+  }
+}
+
+// Appends up to count bytes of the file to head; false with error set when a read fails.
+bool ReadOn(OpenedFile& file, std::string& head, std::size_t count, bool& at_end, int& error) {
+  const std::size_t old_size = head.size();
+  head.resize(old_size + count);
+  std::size_t filled = 0;
+  while (filled < count) {
+    const std::size_t got = file.Read(head.data() + old_size + filled, count - filled, error);
+    if (got == 0) {
+      if (error != 0) {
+        head.resize(old_size + filled);
+        return false;
+      }
+      at_end = true;
+      break;
+    }
+    filled += got;
+  }
+  head.resize(old_size + filled);
+  return true;
+}
+
+}  // namespace
+
+bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& error,
+                      std::size_t most_head_bytes) {
+  title.reset();
+  std::string head;
+  bool at_end = false;
+  if (!ReadOn(file, head, std::min(kSniffedBytes, most_head_bytes), at_end, error)) {
+    return false;
+  }
+  const SniffedEncoding sniffed = SniffEncoding(head);
+  // UTF-16 holds no "<title" byte for byte: such a page is parsed as far as the bound.
+  const bool searchable = sniffed.encoding != "UTF-16LE" && sniffed.encoding != "UTF-16BE";
+  std::size_t first_open = std::string_view::npos;
+  std::size_t open_from = 0;
+  std::size_t close_from = 0;
+  for (;;) {
+    if (searchable && first_open == std::string_view::npos) {
+      first_open = FindTag(head, "<title", open_from);
+      // A tag that the next block completes begins in the last bytes searched.
+      open_from = head.size() >= 6 ? head.size() - 6 : 0;
+      close_from = first_open + 1;
+    }
+    // Each "</title" after the first "<title" may end the title element: parsed up to the
+    // byte after it, the title is settled there, or that tag ended no title and the next is
+    // tried.
+    while (searchable && first_open != std::string_view::npos) {
+      const std::size_t close = FindTag(head, "</title", close_from);
+      if (close == std::string_view::npos || close + 8 > head.size()) {
+        close_from = close == std::string_view::npos
+                         ? std::max(close_from, head.size() >= 7 ? head.size() - 7 : 0)
+                         : close;
+        break;
+      }
+      const BrowserTitleFound found =
+          BrowserTitle(std::string_view(head).substr(0, close + 8), sniffed);
+      if (found.settled) {
+        title = found.title;
+        return true;
+      }
+      close_from = close + 1;
+    }
+    if (at_end || head.size() >= most_head_bytes) {
+      break;
+    }
+    if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.size()), at_end, error)) {
+      return false;
+    }
+  }
+  // A title that runs to the end of what was read, or none.
+  if (!searchable || first_open != std::string_view::npos) {
+    title = BrowserTitle(head, sniffed).title;
+  }
+  return true;
+}
+
+std::optional<Text> ExtractBrowserTitle(const Text& path, FileSystem& file_system) {
+  const std::unique_ptr<OpenedFile> file = OpenForReading(path, file_system);
+  try {
+    std::optional<std::string> title;
+    int error = 0;
+    if (!ReadBrowserTitle(*file, title, error)) {
+      ThrowReadFailure(path, error, file_system);
+    }
+    return title;
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+}
+
+}  // namespace htmltitles
