@@ -119,16 +119,16 @@ int Run(std::span<const char* const> arguments) {
         continue;
       }
       window.ReadDirectory(operand, joined);
-      const RunEnd end = command_line.recursive || command_line.sort
-                             ? RunTree(window, file_system,
-                                       {.threads = threads,
-                                        .failures = failures,
-                                        .descend = command_line.recursive,
-                                        .follow_links = command_line.follow,
-                                        .sort_by_name = command_line.sort,
-                                       .rule = rule})
-                             : RunParseCommand(window, file_system, each_run, threads, failures,
-                                               rule);
+      const RunEnd end =
+          command_line.recursive || command_line.sort
+              ? RunTree(window, file_system,
+                        {.threads = threads,
+                         .failures = failures,
+                         .descend = command_line.recursive,
+                         .follow_links = command_line.follow,
+                         .sort_by_name = command_line.sort,
+                         .rule = rule})
+              : RunParseCommand(window, file_system, each_run, threads, failures, rule);
       if (end == RunEnd::kAbandoned ||
           (end == RunEnd::kListingFailed && !command_line.keep_going)) {
         ended = end == RunEnd::kAbandoned;

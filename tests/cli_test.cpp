@@ -65,6 +65,44 @@ TEST(Cli, PrintsEachTitleAsItsBytesInDirectoryOrder) {
   EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
 }
 
+TEST(Cli, DecodeGivesEachTitleAsABrowserShowsIt) {
+  const TempDir site;
+  site.Write("a.htm", "<html><head><title lang=\"en\">Tom &amp; Jerry\n  &#8212; Part 2</title>");
+  site.Write("latin.htm", "<meta charset=iso-8859-1><title>Caf\xE9</title>");
+  site.Write("untitled.htm", "<p>none</p>");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::map<std::string, std::string> lines;
+  };
+  const Case cases[] = {
+      {"titles",
+       {"--decode"},
+       {{"a.htm", "Tom & Jerry \xE2\x80\x94 Part 2\n"}, {"latin.htm", "Caf\xC3\xA9\n"}}},
+      {"JSON: valid UTF-8, so no title bytes",
+       {"--decode", "--json"},
+       {{"a.htm",
+         "{\"name\": \"a.htm\", \"path\": \"a.htm\", "
+         "\"title\": \"Tom & Jerry \xE2\x80\x94 Part 2\"}\n"},
+        {"latin.htm",
+         "{\"name\": \"latin.htm\", \"path\": \"latin.htm\", "
+         "\"title\": \"Caf\xC3\xA9\"}\n"}}},
+      {"the untitled pages",
+       {"--decode", "--files-without-title"},
+       {{"untitled.htm", "untitled.htm\n"}}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = RunCli(row.options, {.cwd = site.Path()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, LinesInDirectoryOrder(site.Path(), row.lines));
+  }
+  const Outcome tree = RunCli({"--decode", "-q", "-r", "--sort", "-H"}, {.cwd = site.Path()});
+  EXPECT_EQ(tree.out, "a.htm\tTom & Jerry \xE2\x80\x94 Part 2\nlatin.htm\tCaf\xC3\xA9\n");
+  const Outcome file = RunCli({"--decode", "-q", "latin.htm"}, {.cwd = site.Path()});
+  EXPECT_EQ(file.out, "Caf\xC3\xA9\n") << "a file given by its path";
+}
+
 TEST(Cli, DirectoryArgumentIsTakenAsItsBytes) {
   struct Case {
     const char* name;

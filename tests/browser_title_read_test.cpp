@@ -1,0 +1,115 @@
+// A page read for its title as a browser shows it: only until the title element has ended, at
+// most to a bound, with the same title however the reads come.
+#include "core/decode/browser_title_read.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace htmltitles {
+namespace {
+
+// A page in memory that counts what was read of it.
+class PageFile final : public OpenedFile {
+ public:
+  explicit PageFile(std::string bytes, std::size_t chunk = 0, int error_at_end = 0)
+      : bytes_(std::move(bytes)), chunk_(chunk), error_at_end_(error_at_end) {}
+
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::size_t Read(char* buffer, std::size_t count, int& error) override {
+    if (chunk_ != 0) {
+      count = std::min(count, chunk_);
+    }
+    const std::size_t got = std::min(count, bytes_.size() - read_);
+    if (got == 0 && error_at_end_ != 0) {
+      error = error_at_end_;
+      return 0;
+    }
+    std::memcpy(buffer, bytes_.data() + read_, got);
+    read_ += got;
+    return got;
+  }
+
+  std::size_t read() const { return read_; }
+
+ private:
+  std::string bytes_;
+  std::size_t chunk_;
+  int error_at_end_;
+  std::size_t read_ = 0;
+};
+
+std::string Filler(std::size_t bytes) {
+  std::string filler;
+  while (filler.size() < bytes) {
+    filler += "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit.</p>\n";
+  }
+  return filler;
+}
+
+TEST(ReadBrowserTitle, ReadsUntilTheTitleHasEndedWhicheverWayTheReadsCome) {
+  struct Case {
+    const char* name;
+    std::string page;
+    std::optional<std::string> title;
+  };
+  const Case cases[] = {
+      {"at the top", "<title>Top</title>" + Filler(1 << 20), "Top"},
+      {"after a long head", "<head>" + Filler(200 << 10) + "<title>Late</title>", "Late"},
+      {"an end tag in a comment first", "<!-- <title>No</title> --><title>Yes</title>", "Yes"},
+      {"a start tag in a script first",
+       "<script>document.write('<title>No</title>')</script><title>Yes</title>", "Yes"},
+      {"an end tag that is not one", "<title>a</titlex>b</title>", "a</titlex>b"},
+      {"the tag split across the reads", Filler(4096 - 3) + "<title>Split</title>", "Split"},
+      {"to the end of the page", "<title>Never closed", "Never closed"},
+      {"an end tag at the very end", "<title>x</title", "x</title"},
+      {"no title tag", Filler(100 << 10), std::nullopt},
+      {"UTF-16LE", std::string("\xFF\xFE<\0t\0i\0t\0l\0e\0>\0W\0<\0/\0t\0i\0t\0l\0e\0>\0", 34),
+       "W"},
+      {"declared after the title", "<title>\xF0\xD2\xC9</title><meta charset=koi8-r>",
+       "\xD0\x9F\xD1\x80\xD0\xB8"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{1000}, std::size_t{1}}) {
+      if (chunk == 1 && row.page.size() > (64 << 10)) {
+        continue;
+      }
+      SCOPED_TRACE(chunk);
+      PageFile file(row.page, chunk);
+      std::optional<std::string> title;
+      int error = 0;
+      EXPECT_TRUE(ReadBrowserTitle(file, title, error));
+      EXPECT_EQ(title, row.title);
+    }
+  }
+}
+
+TEST(ReadBrowserTitle, ReadsNoMoreOfAPageThanItsTitleNeedsAndAtMostTheBound) {
+  PageFile top("<title>Top</title>" + Filler(1 << 20));
+  std::optional<std::string> title;
+  int error = 0;
+  ASSERT_TRUE(ReadBrowserTitle(top, title, error));
+  EXPECT_EQ(top.read(), 4096u) << "the first block alone";
+
+  const std::size_t bound = 256 << 10;
+  PageFile open_head("<title>" + Filler(bound * 2));
+  ASSERT_TRUE(ReadBrowserTitle(open_head, title, error, bound));
+  EXPECT_EQ(open_head.read(), bound);
+  ASSERT_TRUE(title);
+  EXPECT_LT(title->size(), bound) << "the title of what was read";
+}
+
+TEST(ReadBrowserTitle, FailedReadIsReportedWithItsCode) {
+  PageFile file("<p>no end yet", 0, EIO);
+  std::optional<std::string> title;
+  int error = 0;
+  EXPECT_FALSE(ReadBrowserTitle(file, title, error));
+  EXPECT_EQ(error, EIO);
+}
+
+}  // namespace
+}  // namespace htmltitles
