@@ -2,6 +2,8 @@
 // most to a bound, with the same title however the reads come.
 #include "core/decode/browser_title_read.h"
 
+#include "core/decode/browser_title.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +87,61 @@ TEST(ReadBrowserTitle, ReadsUntilTheTitleHasEndedWhicheverWayTheReadsCome) {
       EXPECT_TRUE(ReadBrowserTitle(file, title, error));
       EXPECT_EQ(title, row.title);
     }
+  }
+}
+
+// The quick scan for plain pages must give what the HTML parser gives for the whole page.
+TEST(ReadBrowserTitle, GivesWhatTheParserGivesForTheWholePage) {
+  using namespace std::string_literals;
+  const std::string pages[] = {
+      "<!DOCTYPE html><html lang=en><head><meta charset=utf-8><title>Plain</title>",
+      "<title>  Spaced \t\r\n out  </title>",
+      "<TITLE>Upper</TITLE >",
+      "<title>Slash</title/>",
+      "<title>Not yet</titlex> still</title>",
+      "<div title=\"<title>No</title>\"><title>Yes</title>",
+      "<div title='>' x=<title>Yes</title>",
+      "<a b = c d=\"e\"f/><title>Attributes</title>",
+      "<!--><title>After the shortest comment</title>",
+      "<!---><title>After a short comment</title>",
+      "<!-- a -- b --!><title>After --!></title>",
+      "<!-- <title>No</title> --><title>Yes</title>",
+      "<!DOCTYPE html PUBLIC \"a>b\"><title>After a doctype</title>",
+      "<![CDATA[ <title>x</title> ]]><title>Bogus</title>",
+      "<?xml version=1.0?><title>After an instruction</title>",
+      "</ x><title>After a bogus end tag</title>",
+      "</><title>After an empty end tag</title>",
+      "<p>a < b</p><title>After a lone &lt;</title>",
+      "<script><title>No</title></script><title>Yes</title>",
+      "<style><title>No</title></style><title>Yes</title>",
+      "<textarea><title>No</title></textarea><title>Yes</title>",
+      "<noscript><title>No</title></noscript><title>Yes</title>",
+      "<template><title>No</title></template><title>Yes</title>",
+      "<svg><title>No</title></svg><title>Yes</title>",
+      "<select><title>No</title></select><title>Yes</title>",
+      "<xmp><title>No</title></xmp><title>Yes</title>",
+      "<title>Tom &amp; Jerry</title>",
+      "<title>a\0b</title>"s,
+      "<title>bell\x07</title>",
+      "<meta charset=windows-1252><title>c1 \x81 \x80</title>",
+      "<title>\xEF\xB7\x90 nonchar</title>",
+      "<title>\xF0\x9F\x98\x80 emoji</title>",
+      "<meta charset=euc-kr><title>\xC7\xD1\xB1\xDB</title>",
+      "<meta charset=shift_jis><title>\x83\x5C\x83\x74\x83\x67</title>",
+      "<title>Never closed",
+      "<title>x</title",
+      "<p>No title at all</p>",
+      "<body><p>late</p><title>In the body</title>",
+      "<table><tr><td><title>In a table</title>",
+      "<title>One</title><title>Two</title>",
+  };
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    PageFile file(page);
+    std::optional<std::string> title;
+    int error = 0;
+    ASSERT_TRUE(ReadBrowserTitle(file, title, error));
+    EXPECT_EQ(title, BrowserTitle(page).title);
   }
 }
 

@@ -51,29 +51,35 @@ const GumboNode* FirstTitle(const GumboNode* root) {
 // The text of the element's text children, stripped and collapsed.
 std::string CollapsedText(const GumboNode& title) {
   std::string text;
-  bool space_pending = false;
   const GumboVector& children = title.v.element.children;
   for (unsigned int child = 0; child < children.length; ++child) {
     const auto* node = static_cast<const GumboNode*>(children.data[child]);
-    if (node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_WHITESPACE) {
-      continue;
-    }
-    for (const char* at = node->v.text.text; *at != '\0'; ++at) {
-      if (IsAsciiWhitespace(*at)) {
-        space_pending = !text.empty();
-        continue;
-      }
-      if (space_pending) {
-        text += ' ';
-        space_pending = false;
-      }
-      text += *at;
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
+      text += node->v.text.text;
     }
   }
-  return text;
+  return StrippedAndCollapsed(text);
 }
 
 }  // namespace
+
+std::string StrippedAndCollapsed(std::string_view text) {
+  std::string collapsed;
+  collapsed.reserve(text.size());
+  bool space_pending = false;
+  for (const char byte : text) {
+    if (IsAsciiWhitespace(byte)) {
+      space_pending = !collapsed.empty();
+      continue;
+    }
+    if (space_pending) {
+      collapsed += ' ';
+      space_pending = false;
+    }
+    collapsed += byte;
+  }
+  return collapsed;
+}
 
 BrowserTitleFound BrowserTitle(std::string_view head) {
   return BrowserTitle(head, SniffEncoding(head));

@@ -10,6 +10,8 @@
 #include "core/exceptions.h"
 #include "core/file_reading.h"
 #include "encoding_sniffing.h"
+#include "plain_title_scan.h"
+#include "text_decoding.h"
 
 namespace htmltitles {
 namespace {
@@ -62,6 +64,36 @@ bool ReadOn(OpenedFile& file, std::string& head, std::size_t count, bool& at_end
   return true;
 }
 
+// A title's text that the HTML parser takes as it is: no reference, no NUL and none of the
+// code points that the parser replaces (control characters, noncharacters); a 4-byte
+// sequence is left to the parser too.
+bool TakenAsItIs(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '&' || byte == 0x7F || byte >= 0xF0 ||
+        (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r')) {
+      return false;
+    }
+    if (at + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[at + 1]);
+      if ((byte == 0xC2 && next >= 0x80 && next <= 0x9F) || (byte == 0xEF && next == 0xB7)) {
+        return false;
+      }
+      if (byte == 0xEF && next == 0xBF && at + 2 < text.size() &&
+          static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The encodings in which a byte below 0x40 always stands for itself.
+bool IsAsciiSafe(std::string_view encoding) {
+  return encoding != "UTF-16LE" && encoding != "UTF-16BE" && encoding != "ISO-2022-JP" &&
+         encoding != "replacement";
+}
+
 }  // namespace
 
 bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& error,
@@ -73,6 +105,25 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
     return false;
   }
   const SniffedEncoding sniffed = SniffEncoding(head);
+  // Most pages: the title is plain to see, and the parser is not needed.
+  if (IsAsciiSafe(sniffed.encoding)) {
+    for (;;) {
+      const PlainTitle plain = ScanPlainTitle(std::string_view(head).substr(sniffed.mark_bytes));
+      if (plain.kind == PlainTitle::Kind::kTitle) {
+        std::string text = DecodeToUtf8(plain.text, sniffed.encoding);
+        if (TakenAsItIs(text)) {
+          title = StrippedAndCollapsed(text);
+          return true;
+        }
+      }
+      if (plain.kind != PlainTitle::Kind::kNeedsMore || at_end || head.size() >= most_head_bytes) {
+        break;
+      }
+      if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.size()), at_end, error)) {
+        return false;
+      }
+    }
+  }
   // UTF-16 holds no "<title" byte for byte: such a page is parsed as far as the bound.
   const bool searchable = sniffed.encoding != "UTF-16LE" && sniffed.encoding != "UTF-16BE";
   std::size_t first_open = std::string_view::npos;
