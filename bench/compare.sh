@@ -3,7 +3,8 @@
 # tools people use instead (ripgrep with its default threads and with one, grep), on each
 # corpus, with hyperfine; then the driver's peak memory (maximum resident set) with one
 # thread and with its default threads. Prints two tables: medians of time with their
-# ratios, and medians of peak memory.
+# ratios, and medians of peak memory. The driver with --decode, titles as a browser shows
+# them, is timed beside it (decode, dec/drv).
 #
 #   [BASELINE_CLI=OLD] [CLI=NEW] bench/compare.sh [--cold] CORPUS_FOLDER [RUNS]
 #
@@ -135,11 +136,11 @@ echo "driver: $cli"
 [ -z "$baseline" ] || echo "old:    $baseline"
 echo
 echo "Time (median of $runs runs; ratios are the first named / the second):"
-header=(corpus driver driver-j1)
+header=(corpus driver driver-j1 decode)
 [ -z "$baseline" ] || header+=(old old-j1)
 header+=(floor rg rg-j1 grep)
 [ -z "$baseline" ] || header+=(drv/old j1/old-j1)
-header+=(drv/floor j1/floor drv/rg drv/rg-j1 drv/grep)
+header+=(drv/floor j1/floor drv/rg drv/rg-j1 drv/grep dec/drv)
 printf '%-20s' "${header[0]}"
 printf ' %10s' "${header[@]:1}"
 echo
@@ -177,7 +178,7 @@ for corpus in $(flat_corpora); do
   name=$(basename "$corpus")
   commands=(-n driver "$cli $corpus")
   [ -z "$baseline" ] || commands+=(-n old "$baseline $corpus")
-  commands+=(-n driver-j1 "$cli -j1 $corpus")
+  commands+=(-n driver-j1 "$cli -j1 $corpus" -n decode "$cli --decode $corpus")
   [ -z "$baseline" ] || commands+=(-n old-j1 "$baseline -j1 $corpus")
   # Each command reads the same files: the entries whose names hold ".htm" in any case.
   commands+=(
@@ -192,13 +193,13 @@ for corpus in $(flat_corpora); do
     '"$awk_medians"'
     END {
       printf "%-20s", name
-      column(ms(median["driver"])); column(ms(median["driver-j1"]))
+      column(ms(median["driver"])); column(ms(median["driver-j1"])); column(ms(median["decode"]))
       if (with_old != "") { column(ms(median["old"])); column(ms(median["old-j1"])) }
       column(ms(median["floor"])); column(ms(median["rg"])); column(ms(median["rg-j1"]))
       column(ms(median["grep"]))
       if (with_old != "") { ratio("driver", "old"); ratio("driver-j1", "old-j1") }
       ratio("driver", "floor"); ratio("driver-j1", "floor"); ratio("driver", "rg")
-      ratio("driver", "rg-j1"); ratio("driver", "grep")
+      ratio("driver", "rg-j1"); ratio("driver", "grep"); ratio("decode", "driver")
       printf "\n"
     }' "$csv"
   rm -f "$csv"
