@@ -64,13 +64,13 @@ bool ReadOn(OpenedFile& file, std::string& head, std::size_t count, bool& at_end
   return true;
 }
 
-// A title's text that the HTML parser takes as it is: no reference, no NUL and none of the
-// code points that the parser replaces (control characters, noncharacters); a 4-byte
-// sequence is left to the parser too.
+// A title's text that the HTML parser takes as it is, but for its references: no NUL and
+// none of the code points that the parser replaces (control characters, noncharacters); a
+// 4-byte sequence is left to the parser too.
 bool TakenAsItIs(std::string_view text) {
   for (std::size_t at = 0; at < text.size(); ++at) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte == '&' || byte == 0x7F || byte >= 0xF0 ||
+    if (byte == 0x7F || byte >= 0xF0 ||
         (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r')) {
       return false;
     }
@@ -85,6 +85,93 @@ bool TakenAsItIs(std::string_view text) {
       }
     }
   }
+  return true;
+}
+
+bool IsAsciiAlphanumeric(char byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+         (byte >= 'A' && byte <= 'Z');
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
+
+// Decodes the references in text that need neither the table of names nor the parser's
+// corrections: decimal and hexadecimal ones, with their semicolon, of a plain character of
+// the Basic Multilingual Plane, and the commonest names with theirs. An "&" that begins no
+// reference stays. False, text unchanged, for any other reference: the parser decodes that.
+bool DecodeSimpleReferences(std::string& text) {
+  if (text.find('&') == std::string::npos) {
+    return true;
+  }
+  struct Name {
+    std::string_view name;
+    std::uint32_t code_point;
+  };
+  static constexpr Name kNames[] = {
+      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"nbsp;", 0xA0}};
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] != '&' || at + 1 >= text.size() ||
+        (text[at + 1] != '#' && !IsAsciiAlphanumeric(text[at + 1]))) {
+      decoded += text[at++];
+      continue;
+    }
+    const std::string_view rest = std::string_view(text).substr(at + 1);
+    std::size_t length = 0;
+    std::uint32_t value = 0;
+    if (rest[0] == '#') {
+      const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+      const std::size_t first = hex ? 2 : 1;
+      std::size_t digit = first;
+      while (digit < rest.size() && digit - first < 6) {
+        const char c = rest[digit];
+        int d = -1;
+        if (c >= '0' && c <= '9') {
+          d = c - '0';
+        } else if (hex && c >= 'a' && c <= 'f') {
+          d = c - 'a' + 10;
+        } else if (hex && c >= 'A' && c <= 'F') {
+          d = c - 'A' + 10;
+        }
+        if (d < 0) {
+          break;
+        }
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+        ++digit;
+      }
+      const bool plain = (value >= 0x20 && value < 0x7F) || (value >= 0xA0 && value < 0xD800) ||
+                         (value >= 0xE000 && value < 0xFDD0) || (value > 0xFDEF && value < 0xFFFE);
+      if (digit > first && digit < rest.size() && rest[digit] == ';' && plain) {
+        length = digit + 1;
+      }
+    } else {
+      for (const Name& name : kNames) {
+        if (rest.starts_with(name.name)) {
+          value = name.code_point;
+          length = name.name.size();
+          break;
+        }
+      }
+    }
+    if (length == 0) {
+      return false;
+    }
+    AppendUtf8(decoded, value);
+    at += 1 + length;
+  }
+  text = std::move(decoded);
   return true;
 }
 
@@ -107,16 +194,19 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
   const SniffedEncoding sniffed = SniffEncoding(head);
   // Most pages: the title is plain to see, and the parser is not needed.
   if (IsAsciiSafe(sniffed.encoding)) {
+    PlainTitleScan scan;
     for (;;) {
-      const PlainTitle plain = ScanPlainTitle(std::string_view(head).substr(sniffed.mark_bytes));
+      const bool last = at_end || head.size() >= most_head_bytes;
+      const PlainTitle plain =
+          ScanPlainTitle(std::string_view(head).substr(sniffed.mark_bytes), scan, last);
       if (plain.kind == PlainTitle::Kind::kTitle) {
         std::string text = DecodeToUtf8(plain.text, sniffed.encoding);
-        if (TakenAsItIs(text)) {
+        if (TakenAsItIs(text) && DecodeSimpleReferences(text)) {
           title = StrippedAndCollapsed(text);
           return true;
         }
       }
-      if (plain.kind != PlainTitle::Kind::kNeedsMore || at_end || head.size() >= most_head_bytes) {
+      if (plain.kind != PlainTitle::Kind::kNeedsMore || last) {
         break;
       }
       if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.size()), at_end, error)) {

@@ -29,12 +29,30 @@ bool ChangesTheParse(std::string_view name) {
 
 class Scan {
  public:
-  explicit Scan(std::string_view head) : head_(head) {}
+  Scan(std::string_view head, PlainTitleScan& state, bool at_end)
+      : head_(head), state_(state), at_end_(at_end), at_(state.at) {}
 
   PlainTitle Run() {
+    if (state_.title_start) {
+      return TitleText();
+    }
+    const PlainTitle found = Tags();
+    if (found.kind == PlainTitle::Kind::kNeedsMore) {
+      state_.at = at_;
+      if (at_end_) {
+        // Ends inside a tag or a comment: left to the parser.
+        return {PlainTitle::Kind::kNotPlain, {}};
+      }
+    }
+    return found;
+  }
+
+ private:
+  PlainTitle Tags() {
     for (;;) {
       const std::size_t open = head_.find('<', at_);
       if (open == std::string_view::npos) {
+        at_ = head_.size();
         return {PlainTitle::Kind::kNeedsMore, {}};
       }
       at_ = open;
@@ -48,6 +66,8 @@ class Scan {
           return {PlainTitle::Kind::kNeedsMore, {}};
         }
         if (name == "title") {
+          state_.title_start = at_;
+          state_.searched = at_;
           return TitleText();
         }
         if (ChangesTheParse(name)) {
@@ -81,7 +101,6 @@ class Scan {
     }
   }
 
- private:
   std::size_t Remaining() const { return head_.size() - at_; }
 
   bool ToClosingBracket(std::size_t from) {
@@ -190,11 +209,12 @@ class Scan {
 
   // The title's text: up to the first "</title" that a space, "/" or ">" follows.
   PlainTitle TitleText() {
-    const std::size_t start = at_;
-    for (std::size_t at = head_.find("</", start); at != std::string_view::npos;
+    const std::size_t start = *state_.title_start;
+    for (std::size_t at = head_.find("</", state_.searched); at != std::string_view::npos;
          at = head_.find("</", at + 1)) {
       if (at + 8 > head_.size()) {
-        return {PlainTitle::Kind::kNeedsMore, {}};
+        state_.searched = at;
+        return TitleToTheEnd(start);
       }
       bool same = true;
       for (std::size_t i = 0; i < 5 && same; ++i) {
@@ -205,18 +225,28 @@ class Scan {
         return {PlainTitle::Kind::kTitle, head_.substr(start, at - start)};
       }
     }
+    state_.searched = head_.size() > 1 ? head_.size() - 1 : 0;
+    return TitleToTheEnd(start);
+  }
+
+  PlainTitle TitleToTheEnd(std::size_t start) {
+    if (at_end_) {
+      return {PlainTitle::Kind::kTitle, head_.substr(start)};
+    }
     return {PlainTitle::Kind::kNeedsMore, {}};
   }
 
   std::string_view head_;
+  PlainTitleScan& state_;
+  bool at_end_;
   std::size_t at_ = 0;
   std::string lower_name_;
 };
 
 }  // namespace
 
-PlainTitle ScanPlainTitle(std::string_view head) {
-  return Scan(head).Run();
+PlainTitle ScanPlainTitle(std::string_view head, PlainTitleScan& scan, bool at_end) {
+  return Scan(head, scan, at_end).Run();
 }
 
 }  // namespace htmltitles

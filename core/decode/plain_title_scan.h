@@ -14,7 +14,7 @@ namespace htmltitles {
 
 struct PlainTitle {
   enum class Kind {
-    kTitle,      // text holds the title's raw bytes, up to its end tag
+    kTitle,      // text holds the title's raw bytes, up to its end tag or the end
     kNeedsMore,  // what was read ends before the title has
     kNotPlain,   // the HTML parser must read this page
   };
@@ -22,8 +22,19 @@ struct PlainTitle {
   std::string_view text;
 };
 
+// Where a scan that needed more goes on, so that each byte is looked at about once however
+// many blocks the page comes in.
+struct PlainTitleScan {
+  std::size_t at = 0;
+  // Once the title's start tag is behind: where its text begins, and how far the search for
+  // its end tag has come.
+  std::optional<std::size_t> title_start;
+  std::size_t searched = 0;
+};
+
 // Scans head, in an encoding whose bytes below 0x40 always stand for themselves (every one
-// but UTF-16 and ISO-2022-JP).
-PlainTitle ScanPlainTitle(std::string_view head);
+// but UTF-16 and ISO-2022-JP), going on from scan. With at_end, head is the whole of what
+// will be read: a title still open there runs to its end, as it does for the parser.
+PlainTitle ScanPlainTitle(std::string_view head, PlainTitleScan& scan, bool at_end);
 
 }  // namespace htmltitles
