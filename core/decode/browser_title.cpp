@@ -64,21 +64,28 @@ std::string CollapsedText(const GumboNode& title) {
 }  // namespace
 
 std::string StrippedAndCollapsed(std::string_view text) {
-  std::string collapsed;
-  collapsed.reserve(text.size());
+  std::string collapsed(text);
+  StripAndCollapse(collapsed);
+  return collapsed;
+}
+
+void StripAndCollapse(std::string& text) {
+  // What is written never overtakes what is read.
+  char* const begin = text.data();
+  char* out = begin;
   bool space_pending = false;
   for (const char byte : text) {
     if (IsAsciiWhitespace(byte)) {
-      space_pending = !collapsed.empty();
+      space_pending = out != begin;
       continue;
     }
     if (space_pending) {
-      collapsed += ' ';
+      *out++ = ' ';
       space_pending = false;
     }
-    collapsed += byte;
+    *out++ = byte;
   }
-  return collapsed;
+  text.resize(static_cast<std::size_t>(out - begin));
 }
 
 BrowserTitleFound BrowserTitle(std::string_view head) {

@@ -1,7 +1,9 @@
 #include "browser_title_read.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -68,8 +70,23 @@ bool ReadOn(OpenedFile& file, std::string& head, std::size_t count, bool& at_end
 // none of the code points that the parser replaces (control characters, noncharacters); a
 // 4-byte sequence is left to the parser too.
 bool TakenAsItIs(std::string_view text) {
+  // The bytes that need a closer look: controls, DEL, the leads of what may be replaced.
+  static const std::array<bool, 256> kCloser = [] {
+    std::array<bool, 256> closer{};
+    for (int byte = 0; byte < 0x20; ++byte) {
+      closer[byte] = byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r';
+    }
+    closer[0x7F] = closer[0xC2] = closer[0xEF] = true;
+    for (int byte = 0xF0; byte < 0x100; ++byte) {
+      closer[byte] = true;
+    }
+    return closer;
+  }();
   for (std::size_t at = 0; at < text.size(); ++at) {
     const auto byte = static_cast<unsigned char>(text[at]);
+    if (!kCloser[byte]) {
+      continue;
+    }
     if (byte == 0x7F || byte >= 0xF0 ||
         (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r')) {
       return false;
@@ -106,12 +123,14 @@ void AppendUtf8(std::string& out, std::uint32_t code_point) {
   }
 }
 
-// Decodes the references in text that need neither the table of names nor the parser's
-// corrections: decimal and hexadecimal ones, with their semicolon, of a plain character of
-// the Basic Multilingual Plane, and the commonest names with theirs. An "&" that begins no
-// reference stays. False, text unchanged, for any other reference: the parser decodes that.
+// Decodes, in place, the references in text that need neither the table of names nor the
+// parser's corrections: decimal and hexadecimal ones, with their semicolon, of a plain
+// character of the Basic Multilingual Plane, and the commonest names with theirs; each is
+// longer than its character. An "&" that begins no reference stays. False, text in part
+// decoded, for any other reference: the parser decodes that.
 bool DecodeSimpleReferences(std::string& text) {
-  if (text.find('&') == std::string::npos) {
+  std::size_t out = text.find('&');
+  if (out == std::string::npos) {
     return true;
   }
   struct Name {
@@ -120,12 +139,19 @@ bool DecodeSimpleReferences(std::string& text) {
   };
   static constexpr Name kNames[] = {
       {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"nbsp;", 0xA0}};
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    if (text[at] != '&' || at + 1 >= text.size() ||
-        (text[at + 1] != '#' && !IsAsciiAlphanumeric(text[at + 1]))) {
-      decoded += text[at++];
+  std::string character;
+  for (std::size_t at = out; at < text.size();) {
+    const std::size_t amp = std::min(text.find('&', at), text.size());
+    if (amp != at) {
+      std::memmove(text.data() + out, text.data() + at, amp - at);
+      out += amp - at;
+      at = amp;
+      if (at >= text.size()) {
+        break;
+      }
+    }
+    if (at + 1 >= text.size() || (text[at + 1] != '#' && !IsAsciiAlphanumeric(text[at + 1]))) {
+      text[out++] = text[at++];
       continue;
     }
     const std::string_view rest = std::string_view(text).substr(at + 1);
@@ -168,10 +194,13 @@ bool DecodeSimpleReferences(std::string& text) {
     if (length == 0) {
       return false;
     }
-    AppendUtf8(decoded, value);
+    character.clear();
+    AppendUtf8(character, value);
+    std::memcpy(text.data() + out, character.data(), character.size());
+    out += character.size();
     at += 1 + length;
   }
-  text = std::move(decoded);
+  text.resize(out);
   return true;
 }
 
@@ -195,14 +224,30 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
   // Most pages: the title is plain to see, and the parser is not needed.
   if (IsAsciiSafe(sniffed.encoding)) {
     PlainTitleScan scan;
+    // Where a "<title" may stand that the scan has not come to: until one does, the scan
+    // waits, since nothing before it can change the page's title.
+    std::size_t no_tag_before = 0;
     for (;;) {
       const bool last = at_end || head.size() >= most_head_bytes;
-      const PlainTitle plain =
-          ScanPlainTitle(std::string_view(head).substr(sniffed.mark_bytes), scan, last);
+      const std::string_view page = std::string_view(head).substr(sniffed.mark_bytes);
+      if (!scan.title_start &&
+          FindTag(page, "<title", std::max(scan.at, no_tag_before)) == std::string_view::npos) {
+        if (last) {
+          return true;
+        }
+        no_tag_before = page.size() >= 6 ? page.size() - 6 : 0;
+        if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.size()), at_end,
+                    error)) {
+          return false;
+        }
+        continue;
+      }
+      const PlainTitle plain = ScanPlainTitle(page, scan, last);
       if (plain.kind == PlainTitle::Kind::kTitle) {
         std::string text = DecodeToUtf8(plain.text, sniffed.encoding);
         if (TakenAsItIs(text) && DecodeSimpleReferences(text)) {
-          title = StrippedAndCollapsed(text);
+          StripAndCollapse(text);
+          title = std::move(text);
           return true;
         }
       }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace htmltitles {
@@ -31,12 +32,22 @@ std::string SanitizedUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t at = 0;
   while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++at;
-      continue;
+    // A run of ASCII goes over as it is, eight bytes at a time.
+    std::size_t run = at;
+    std::uint64_t word = 0;
+    while (run + 8 <= bytes.size() &&
+           (std::memcpy(&word, bytes.data() + run, 8), (word & 0x8080808080808080u) == 0)) {
+      run += 8;
     }
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) {
+      ++run;
+    }
+    out.append(bytes.substr(at, run - at));
+    at = run;
+    if (at >= bytes.size()) {
+      break;
+    }
+    const auto lead = static_cast<unsigned char>(bytes[at]);
     std::size_t length = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
