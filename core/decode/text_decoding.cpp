@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace htmltitles {
 namespace {
@@ -134,23 +136,51 @@ const char* IconvName(std::string_view encoding) {
   return "CP1252";
 }
 
-struct IconvCloser {
-  void operator()(iconv_t* descriptor) const {
-    iconv_close(*descriptor);
-    delete descriptor;
+// The descriptors a thread has opened, kept for its next pages: opening one costs more than
+// decoding a title.
+class IconvDescriptors {
+ public:
+  IconvDescriptors() = default;
+  IconvDescriptors(const IconvDescriptors&) = delete;
+  IconvDescriptors& operator=(const IconvDescriptors&) = delete;
+  ~IconvDescriptors() {
+    for (const auto& [name, descriptor] : open_) {
+      iconv_close(descriptor);
+    }
   }
+
+  // A descriptor to UTF-8 from name in its initial state, or nothing.
+  std::optional<iconv_t> To8From(const char* name) {
+    for (const auto& [open_name, descriptor] : open_) {
+      if (open_name == name) {
+        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+        return descriptor;
+      }
+    }
+    const iconv_t opened = iconv_open("UTF-8", name);
+    if (opened == reinterpret_cast<iconv_t>(-1)) {
+      return std::nullopt;
+    }
+    open_.emplace_back(name, opened);
+    return opened;
+  }
+
+ private:
+  std::vector<std::pair<const char*, iconv_t>> open_;
 };
 
 std::string ThroughIconv(std::string_view bytes, std::string_view encoding) {
-  const iconv_t opened = iconv_open("UTF-8", IconvName(encoding));
-  if (opened == reinterpret_cast<iconv_t>(-1)) {
+  thread_local IconvDescriptors descriptors;
+  const std::optional<iconv_t> descriptor = descriptors.To8From(IconvName(encoding));
+  if (!descriptor) {
     return SanitizedUtf8(bytes);
   }
-  const std::unique_ptr<iconv_t, IconvCloser> descriptor(new iconv_t(opened));
   // windows-1252 maps the five bytes that CP1252 leaves out to the C1 controls.
   const bool windows_1252 = IconvName(encoding) == std::string_view("CP1252");
   std::string out;
-  out.resize(bytes.size() * 4 + 16);
+  // Three bytes of UTF-8 for each one, or for each two of a double-byte encoding, at most
+  // in most text; E2BIG makes room for more.
+  out.resize(bytes.size() * 2 + 16);
   char* in = const_cast<char*>(bytes.data());
   std::size_t in_left = bytes.size();
   char* to = out.data();
