@@ -135,6 +135,9 @@ TEST(DecodeToUtf8, GivesValidUtf8WithAReplacementForWhatTheEncodingLacks) {
       {"UTF-16BE", std::string("\0H\0i", 4), "UTF-16BE", "Hi"},
       {"an odd byte at the end of UTF-16LE", std::string("H\0i", 3), "UTF-16LE", "H\xEF\xBF\xBD"},
       {"x-user-defined", "a\x80\xFF", "x-user-defined", "a\xEF\x9E\x80\xEF\x9F\xBF"},
+      {"KOI8-U by the standard's table", "\xAE\xBE", "KOI8-U", "\xD1\x9E\xD0\x8E"},
+      {"a byte windows-1253 maps to nothing", "a\xAA" "b", "windows-1253", "a\xEF\xBF\xBD" "b"},
+      {"an unknown name is windows-1252", "\x80", "no-such", "\xE2\x82\xAC"},
       {"replacement", "anything", "replacement", "\xEF\xBF\xBD"},
   };
   for (const Decoding& row : cases) {

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -83,57 +84,55 @@ std::string SanitizedUtf8(std::string_view bytes) {
   return out;
 }
 
-// The C library's name for the decoder that the standard's encoding follows.
+// The C library's name for the decoder that a multi-byte encoding of the standard follows.
 const char* IconvName(std::string_view encoding) {
   struct Name {
     std::string_view encoding;
     const char* iconv;
   };
   static constexpr Name kNames[] = {
-      {"UTF-16LE", "UTF-16LE"},
-      {"UTF-16BE", "UTF-16BE"},
-      {"GBK", "GB18030"},
-      {"gb18030", "GB18030"},
-      {"Big5", "BIG5-HKSCS"},
-      {"EUC-JP", "EUC-JP"},
-      {"ISO-2022-JP", "ISO-2022-JP"},
-      {"Shift_JIS", "CP932"},
-      {"EUC-KR", "CP949"},
-      {"IBM866", "IBM866"},
-      {"ISO-8859-2", "ISO-8859-2"},
-      {"ISO-8859-3", "ISO-8859-3"},
-      {"ISO-8859-4", "ISO-8859-4"},
-      {"ISO-8859-5", "ISO-8859-5"},
-      {"ISO-8859-6", "ISO-8859-6"},
-      {"ISO-8859-7", "ISO-8859-7"},
-      {"ISO-8859-8", "ISO-8859-8"},
-      {"ISO-8859-8-I", "ISO-8859-8"},
-      {"ISO-8859-10", "ISO-8859-10"},
-      {"ISO-8859-13", "ISO-8859-13"},
-      {"ISO-8859-14", "ISO-8859-14"},
-      {"ISO-8859-15", "ISO-8859-15"},
-      {"ISO-8859-16", "ISO-8859-16"},
-      {"KOI8-R", "KOI8-R"},
-      {"KOI8-U", "KOI8-U"},
-      {"macintosh", "MACINTOSH"},
-      {"windows-874", "CP874"},
-      {"windows-1250", "CP1250"},
-      {"windows-1251", "CP1251"},
-      {"windows-1252", "CP1252"},
-      {"windows-1253", "CP1253"},
-      {"windows-1254", "CP1254"},
-      {"windows-1255", "CP1255"},
-      {"windows-1256", "CP1256"},
-      {"windows-1257", "CP1257"},
-      {"windows-1258", "CP1258"},
-      {"x-mac-cyrillic", "MAC-CYRILLIC"},
+      {"UTF-16LE", "UTF-16LE"},       {"UTF-16BE", "UTF-16BE"}, {"GBK", "GB18030"},
+      {"gb18030", "GB18030"},         {"Big5", "BIG5-HKSCS"},   {"EUC-JP", "EUC-JP"},
+      {"ISO-2022-JP", "ISO-2022-JP"}, {"Shift_JIS", "CP932"},   {"EUC-KR", "CP949"},
   };
   for (const Name& name : kNames) {
     if (name.encoding == encoding) {
       return name.iconv;
     }
   }
-  return "CP1252";
+  return nullptr;
+}
+
+struct SingleByteTable {
+  std::string_view encoding;
+  std::array<std::uint16_t, 128> code_points;
+};
+
+constexpr SingleByteTable kSingleByteTables[] = {
+#include "single_byte_tables.inc"
+};
+
+const SingleByteTable* SingleByteTableOf(std::string_view encoding) {
+  for (const SingleByteTable& table : kSingleByteTables) {
+    if (table.encoding == encoding) {
+      return &table;
+    }
+  }
+  return nullptr;
+}
+
+std::string ThroughTable(std::string_view bytes, const SingleByteTable& table) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x80) {
+      out += byte;
+    } else {
+      AppendUtf8(out, table.code_points[value - 0x80]);
+    }
+  }
+  return out;
 }
 
 // The descriptors a thread has opened, kept for its next pages: opening one costs more than
@@ -175,8 +174,6 @@ std::string ThroughIconv(std::string_view bytes, std::string_view encoding) {
   if (!descriptor) {
     return SanitizedUtf8(bytes);
   }
-  // windows-1252 maps the five bytes that CP1252 leaves out to the C1 controls.
-  const bool windows_1252 = IconvName(encoding) == std::string_view("CP1252");
   std::string out;
   // Three bytes of UTF-8 for each one, or for each two of a double-byte encoding, at most
   // in most text; E2BIG makes room for more.
@@ -197,13 +194,7 @@ std::string ThroughIconv(std::string_view bytes, std::string_view encoding) {
       continue;
     }
     // A sequence the encoding does not map, or one that the end of the bytes cuts off.
-    std::string replacement(kReplacement);
-    const auto byte = static_cast<unsigned char>(*in);
-    if (windows_1252 && errno == EILSEQ &&
-        (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)) {
-      replacement.clear();
-      AppendUtf8(replacement, byte);
-    }
+    const std::string_view replacement = kReplacement;
     if (to_left < replacement.size()) {
       const std::size_t used = static_cast<std::size_t>(to - out.data());
       out.resize(out.size() * 2 + replacement.size());
@@ -239,7 +230,12 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
     }
     return out;
   }
-  return ThroughIconv(bytes, encoding);
+  if (IconvName(encoding) != nullptr) {
+    return ThroughIconv(bytes, encoding);
+  }
+  // The single-byte encodings, and windows-1252 for a name that is none of the standard's.
+  const SingleByteTable* table = SingleByteTableOf(encoding);
+  return ThroughTable(bytes, table != nullptr ? *table : *SingleByteTableOf("windows-1252"));
 }
 
 }  // namespace htmltitles

@@ -1,8 +1,9 @@
 // Bytes in one of the Encoding Standard's encodings turned into UTF-8, with U+FFFD for each
 // byte sequence that the encoding does not map, so that the result is always valid UTF-8.
-// The multi-byte encodings go through the C library's iconv, under the names of the
-// encodings that the standard's decoders follow (GBK as gb18030, Shift_JIS as windows-31j,
-// EUC-KR as windows-949, Big5 as Big5-HKSCS).
+// The single-byte encodings go by the standard's own tables (single_byte_tables.inc); the
+// multi-byte ones through the C library's iconv, under the names of the encodings that the
+// standard's decoders follow (GBK as gb18030, Shift_JIS as windows-31j, EUC-KR as
+// windows-949, Big5 as Big5-HKSCS).
 #pragma once
 
 #include <string>
