@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -21,10 +22,6 @@ const GumboOptions kOptions = [] {
 struct GumboOutputDeleter {
   void operator()(GumboOutput* output) const { gumbo_destroy_output(&kOptions, output); }
 };
-
-bool IsAsciiWhitespace(char byte) {
-  return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
-}
 
 // The first title element of the HTML namespace in tree order.
 const GumboNode* FirstTitle(const GumboNode* root) {
@@ -70,22 +67,27 @@ std::string StrippedAndCollapsed(std::string_view text) {
 }
 
 void StripAndCollapse(std::string& text) {
-  // What is written never overtakes what is read.
-  char* const begin = text.data();
-  char* out = begin;
+  static constexpr std::array<bool, 256> kWhitespace = [] {
+    std::array<bool, 256> whitespace{};
+    for (const unsigned char byte : {'\t', '\n', '\f', '\r', ' '}) {
+      whitespace[byte] = true;
+    }
+    return whitespace;
+  }();
+  // Without branches, since words and spaces alternate: what is written never overtakes
+  // what is read, a space goes before a word that whitespace came before, and none first.
+  char* const out = text.data();
+  std::size_t written = 0;
   bool space_pending = false;
   for (const char byte : text) {
-    if (IsAsciiWhitespace(byte)) {
-      space_pending = out != begin;
-      continue;
-    }
-    if (space_pending) {
-      *out++ = ' ';
-      space_pending = false;
-    }
-    *out++ = byte;
+    const bool whitespace = kWhitespace[static_cast<unsigned char>(byte)];
+    out[written] = ' ';
+    written += static_cast<std::size_t>(!whitespace && space_pending);
+    out[written] = byte;
+    written += static_cast<std::size_t>(!whitespace);
+    space_pending = whitespace && written != 0;
   }
-  text.resize(static_cast<std::size_t>(out - begin));
+  text.resize(written);
 }
 
 BrowserTitleFound BrowserTitle(std::string_view head) {

@@ -215,7 +215,9 @@ bool IsAsciiSafe(std::string_view encoding) {
 bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& error,
                       std::size_t most_head_bytes) {
   title.reset();
-  std::string head;
+  // A thread reads its pages into one buffer, which keeps its room from page to page.
+  thread_local std::string head;
+  head.clear();
   bool at_end = false;
   if (!ReadOn(file, head, std::min(kSniffedBytes, most_head_bytes), at_end, error)) {
     return false;
