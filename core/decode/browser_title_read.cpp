@@ -110,19 +110,6 @@ bool IsAsciiAlphanumeric(char byte) {
          (byte >= 'A' && byte <= 'Z');
 }
 
-void AppendUtf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
 // Decodes, in place, the references in text that need neither the table of names nor the
 // parser's corrections: decimal and hexadecimal ones, with their semicolon, of a plain
 // character of the Basic Multilingual Plane, and the commonest names with theirs; each is

@@ -6,10 +6,14 @@
 // windows-949, Big5 as Big5-HKSCS).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace htmltitles {
+
+// Appends a code point of the Basic Multilingual Plane in UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t code_point);
 
 // encoding is a name that EncodingForLabel gives; an unknown one decodes as windows-1252.
 std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding);
