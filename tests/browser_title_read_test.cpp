@@ -14,13 +14,14 @@
 namespace htmltitles {
 namespace {
 
-// A page in memory that counts what was read of it.
+// A page in memory that counts what was read of it. With error_at_end, it claims to be
+// longer than its bytes and fails the read after them.
 class PageFile final : public OpenedFile {
  public:
   explicit PageFile(std::string bytes, std::size_t chunk = 0, int error_at_end = 0)
       : bytes_(std::move(bytes)), chunk_(chunk), error_at_end_(error_at_end) {}
 
-  std::uint64_t Size() const override { return bytes_.size(); }
+  std::uint64_t Size() const override { return bytes_.size() + (error_at_end_ != 0 ? 100 : 0); }
   std::size_t Read(char* buffer, std::size_t count, int& error) override {
     if (chunk_ != 0) {
       count = std::min(count, chunk_);

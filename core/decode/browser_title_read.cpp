@@ -45,9 +45,13 @@ std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t at)
   }
 }
 
-// Appends up to count bytes of the file to head; false with error set when a read fails.
+// Appends up to count bytes of the file to head, never past the length it had when it was
+// opened, so that its end needs no read of its own; false with error set when a read fails.
 bool ReadOn(OpenedFile& file, std::string& head, std::size_t count, bool& at_end, int& error) {
   const std::size_t old_size = head.size();
+  const std::uint64_t size = file.Size();
+  count = static_cast<std::size_t>(
+      std::min<std::uint64_t>(count, size > old_size ? size - old_size : 0));
   head.resize(old_size + count);
   std::size_t filled = 0;
   while (filled < count) {
@@ -57,12 +61,14 @@ bool ReadOn(OpenedFile& file, std::string& head, std::size_t count, bool& at_end
         head.resize(old_size + filled);
         return false;
       }
+      // Shorter now than when it was opened.
       at_end = true;
       break;
     }
     filled += got;
   }
   head.resize(old_size + filled);
+  at_end = at_end || head.size() >= size;
   return true;
 }
 
