@@ -33,4 +33,9 @@ constexpr char UpperAsciiByte(char byte) {
   return static_cast<unsigned char>(byte - 'a') < 26 ? static_cast<char>(byte - 32) : byte;
 }
 
+// The HTML standard's ASCII whitespace: tab, line feed, form feed, carriage return, space.
+constexpr bool IsAsciiWhitespace(char byte) {
+  return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
+}
+
 }  // namespace htmltitles

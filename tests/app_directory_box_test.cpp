@@ -20,6 +20,7 @@
 namespace htmltitles {
 namespace {
 
+using test::CurrentDirectory;
 using test::ShownForm;
 using test::TempDir;
 
@@ -103,20 +104,6 @@ TEST(DirectoryBox, DroppedFolderBecomesItsLocalPath) {
   EXPECT_EQ(DroppedFolder(encoded), QByteArray::fromStdString(folder))
       << "the name's bytes, decoded from " << encoded.urls().front().toString().toStdString();
 }
-
-// Changes the current directory for the scope.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 QStringList Offers(QAbstractItemView& list) {
   QStringList offers;

@@ -28,6 +28,7 @@
 namespace htmltitles {
 namespace {
 
+using test::CurrentDirectory;
 using test::EnumerationOrder;
 using test::FakeEntry;
 using test::FakeFile;
@@ -152,20 +153,6 @@ class DoubleByteFileSystem final : public FileSystem {
  private:
   LinuxFileSystem real_;
   PathSyntax syntax_;
-};
-
-// Changes the current directory for the scope.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
 };
 
 FakeFile FileOf(std::string bytes) {

@@ -5,8 +5,8 @@
 
 namespace htmltitles {
 
-RunKeepAlive::RunKeepAlive(std::function<void()> show_progress, Clock::duration interval)
-    : show_progress_(std::move(show_progress)), interval_(interval) {}
+RunKeepAlive::RunKeepAlive(std::function<void()> show_progress)
+    : show_progress_(std::move(show_progress)) {}
 
 void RunKeepAlive::Start() {
   polls_ = 0;

@@ -17,8 +17,9 @@ class RunKeepAlive {
   static constexpr std::chrono::milliseconds kInterval{100};
 
   // show_progress brings the window up to date before the events are handled.
-  explicit RunKeepAlive(std::function<void()> show_progress, Clock::duration interval = kInterval);
+  explicit RunKeepAlive(std::function<void()> show_progress);
 
+  // kInterval unless changed, as a benchmark does.
   void SetInterval(Clock::duration interval) { interval_ = interval; }
 
   // At the start of a run: the first interval begins now.
@@ -36,7 +37,7 @@ class RunKeepAlive {
   static constexpr unsigned kPollsBetweenClockReads = 64;
 
   std::function<void()> show_progress_;
-  Clock::duration interval_;
+  Clock::duration interval_ = kInterval;
   Clock::time_point next_ = {};
   unsigned polls_ = 0;
   HeldInput held_input_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/text_operations.h"
 #include "encoding_sniffing.h"
 #include "text_decoding.h"
 
@@ -69,8 +70,8 @@ std::string StrippedAndCollapsed(std::string_view text) {
 void StripAndCollapse(std::string& text) {
   static constexpr std::array<bool, 256> kWhitespace = [] {
     std::array<bool, 256> whitespace{};
-    for (const unsigned char byte : {'\t', '\n', '\f', '\r', ' '}) {
-      whitespace[byte] = true;
+    for (int byte = 0; byte < 256; ++byte) {
+      whitespace[byte] = IsAsciiWhitespace(static_cast<char>(byte));
     }
     return whitespace;
   }();

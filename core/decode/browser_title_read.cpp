@@ -11,6 +11,7 @@
 #include "browser_title.h"
 #include "core/exceptions.h"
 #include "core/file_reading.h"
+#include "core/text_operations.h"
 #include "encoding_sniffing.h"
 #include "plain_title_scan.h"
 #include "text_decoding.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr std::size_t kSniffedBytes = 4 * 1024;
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-char LowerAscii(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 // Where tag, "<" and a lower-case name, next stands in text from at on, in any letter case.
 std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t at) {
   for (;;) {
@@ -35,7 +32,7 @@ std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t at)
       return std::string_view::npos;
     }
     std::size_t same = 1;
-    while (same < tag.size() && LowerAscii(text[first + same]) == tag[same]) {
+    while (same < tag.size() && LowerAsciiByte(text[first + same]) == tag[same]) {
       ++same;
     }
     if (same == tag.size()) {

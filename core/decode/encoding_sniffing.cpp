@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/text_operations.h"
+#include "text_decoding.h"
+
 namespace htmltitles {
 namespace {
 
@@ -16,14 +19,6 @@ constexpr Label kLabels[] = {
 #include "encoding_labels.inc"
 };
 
-bool IsAsciiWhitespace(char byte) {
-  return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
-}
-
-char LowerAscii(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 bool IsAsciiLetter(char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
@@ -33,7 +28,7 @@ bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view lo
     return false;
   }
   for (std::size_t i = 0; i < lower.size(); ++i) {
-    if (LowerAscii(text[at + i]) != lower[i]) {
+    if (LowerAsciiByte(text[at + i]) != lower[i]) {
       return false;
     }
   }
@@ -222,7 +217,7 @@ class Prescan {
       if (byte == '/' || byte == '>') {
         return Step::kAttribute;
       }
-      name += LowerAscii(byte);
+      name += LowerAsciiByte(byte);
     }
     while (!AtEnd() && IsAsciiWhitespace(bytes_[at_])) {
       ++at_;
@@ -251,7 +246,7 @@ class Prescan {
           ++at_;
           return Step::kAttribute;
         }
-        value += LowerAscii(bytes_[at_]);
+        value += LowerAsciiByte(bytes_[at_]);
       }
       return Step::kEnd;
     }
@@ -262,7 +257,7 @@ class Prescan {
       if (IsAsciiWhitespace(bytes_[at_]) || bytes_[at_] == '>') {
         return Step::kAttribute;
       }
-      value += LowerAscii(bytes_[at_]);
+      value += LowerAsciiByte(bytes_[at_]);
     }
     return Step::kEnd;
   }
@@ -281,7 +276,7 @@ std::optional<std::string_view> EncodingForLabel(std::string_view label) {
     label.remove_suffix(1);
   }
   std::string lower(label);
-  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAsciiByte);
   const auto* found = std::lower_bound(
       std::begin(kLabels), std::end(kLabels), lower,
       [](const Label& entry, const std::string& wanted) { return entry.label < wanted; });
@@ -296,37 +291,13 @@ std::optional<std::string_view> PrescanEncoding(std::string_view bytes) {
 }
 
 bool IsValidUtf8Start(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      ++at;
-      continue;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto [length, valid] = Utf8SequenceAt(bytes, at);
+    if (valid < length) {
+      return at + valid == bytes.size();
     }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : 0x80;
-      high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : 0x80;
-      high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
+    if (length == 0) {
       return false;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-      if (at + i >= bytes.size()) {
-        return true;
-      }
-      const auto next = static_cast<unsigned char>(bytes[at + i]);
-      if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
-        return false;
-      }
     }
     at += length;
   }

@@ -4,26 +4,21 @@
 #include <array>
 #include <string>
 
+#include "core/text_operations.h"
+
 namespace htmltitles {
 namespace {
-
-bool IsWhitespace(char byte) {
-  return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
-}
 
 bool IsLetter(char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
 
-char Lower(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
-// Elements after whose start tag the parser reads on in another way, or may drop a title.
+// Elements after whose start tag the parser reads on in another way, or may drop a title;
+// the title itself is what the scan looks for.
 bool ChangesTheParse(std::string_view name) {
-  static constexpr std::array<std::string_view, 15> kNames = {
-      "frameset", "iframe", "math", "noembed",  "noframes", "noscript", "plaintext", "script",
-      "select",   "style",  "svg",  "template", "textarea", "xmp",      "title"};
+  static constexpr std::array<std::string_view, 14> kNames = {
+      "frameset", "iframe", "math",  "noembed", "noframes", "noscript", "plaintext",
+      "script",   "select", "style", "svg",     "template", "textarea", "xmp"};
   return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
 }
 
@@ -148,7 +143,8 @@ class Scan {
   // false when what was read ends inside it.
   bool Tag(std::size_t from, std::string_view& name) {
     std::size_t at = from;
-    while (at < head_.size() && !IsWhitespace(head_[at]) && head_[at] != '/' && head_[at] != '>') {
+    while (at < head_.size() && !IsAsciiWhitespace(head_[at]) && head_[at] != '/' &&
+           head_[at] != '>') {
       ++at;
     }
     if (at >= head_.size()) {
@@ -156,11 +152,11 @@ class Scan {
     }
     lower_name_.clear();
     for (std::size_t i = from; i < at; ++i) {
-      lower_name_ += Lower(head_[i]);
+      lower_name_ += LowerAsciiByte(head_[i]);
     }
     name = lower_name_;
     for (;;) {
-      while (at < head_.size() && (IsWhitespace(head_[at]) || head_[at] == '/')) {
+      while (at < head_.size() && (IsAsciiWhitespace(head_[at]) || head_[at] == '/')) {
         ++at;
       }
       if (at >= head_.size()) {
@@ -172,11 +168,11 @@ class Scan {
       }
       // The attribute's name: its first byte may be "=".
       ++at;
-      while (at < head_.size() && !IsWhitespace(head_[at]) && head_[at] != '/' &&
+      while (at < head_.size() && !IsAsciiWhitespace(head_[at]) && head_[at] != '/' &&
              head_[at] != '>' && head_[at] != '=') {
         ++at;
       }
-      while (at < head_.size() && IsWhitespace(head_[at])) {
+      while (at < head_.size() && IsAsciiWhitespace(head_[at])) {
         ++at;
       }
       if (at >= head_.size()) {
@@ -186,7 +182,7 @@ class Scan {
         continue;
       }
       ++at;
-      while (at < head_.size() && IsWhitespace(head_[at])) {
+      while (at < head_.size() && IsAsciiWhitespace(head_[at])) {
         ++at;
       }
       if (at >= head_.size()) {
@@ -200,7 +196,7 @@ class Scan {
         }
         at = close + 1;
       } else {
-        while (at < head_.size() && !IsWhitespace(head_[at]) && head_[at] != '>') {
+        while (at < head_.size() && !IsAsciiWhitespace(head_[at]) && head_[at] != '>') {
           ++at;
         }
       }
@@ -218,10 +214,10 @@ class Scan {
       }
       bool same = true;
       for (std::size_t i = 0; i < 5 && same; ++i) {
-        same = Lower(head_[at + 2 + i]) == "title"[i];
+        same = LowerAsciiByte(head_[at + 2 + i]) == "title"[i];
       }
       const char after = head_[at + 7];
-      if (same && (IsWhitespace(after) || after == '/' || after == '>')) {
+      if (same && (IsAsciiWhitespace(after) || after == '/' || after == '>')) {
         return {PlainTitle::Kind::kTitle, head_.substr(start, at - start)};
       }
     }

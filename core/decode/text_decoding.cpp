@@ -37,29 +37,7 @@ std::string SanitizedUtf8(std::string_view bytes) {
     if (at >= bytes.size()) {
       break;
     }
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : 0x80;
-      high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : 0x80;
-      high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    std::size_t valid = length == 0 ? 0 : 1;
-    while (valid != 0 && valid < length && at + valid < bytes.size()) {
-      const auto next = static_cast<unsigned char>(bytes[at + valid]);
-      if (next < (valid == 1 ? low : 0x80) || next > (valid == 1 ? high : 0xBF)) {
-        break;
-      }
-      ++valid;
-    }
+    const auto [length, valid] = Utf8SequenceAt(bytes, at);
     if (valid == length && length != 0) {
       out.append(bytes.substr(at, length));
       at += length;
@@ -201,6 +179,38 @@ std::string ThroughIconv(std::string_view bytes, std::string_view encoding) {
 }
 
 }  // namespace
+
+Utf8Sequence Utf8SequenceAt(std::string_view bytes, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) {
+    return {1, 1};
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return {0, 0};
+  }
+  std::size_t valid = 1;
+  while (valid < length && at + valid < bytes.size()) {
+    const auto next = static_cast<unsigned char>(bytes[at + valid]);
+    if (next < (valid == 1 ? low : 0x80) || next > (valid == 1 ? high : 0xBF)) {
+      break;
+    }
+    ++valid;
+  }
+  return {length, valid};
+}
 
 void AppendUtf8(std::string& out, std::uint32_t code_point) {
   if (code_point < 0x80) {

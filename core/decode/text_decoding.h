@@ -6,11 +6,20 @@
 // windows-949, Big5 as Big5-HKSCS).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace htmltitles {
+
+// The UTF-8 sequence that begins at bytes[at]: the length its first byte calls for (0 for a
+// byte that begins none) and how many of its bytes, from the first, are valid.
+struct Utf8Sequence {
+  std::size_t length;
+  std::size_t valid;
+};
+Utf8Sequence Utf8SequenceAt(std::string_view bytes, std::size_t at);
 
 // Appends a code point of the Basic Multilingual Plane in UTF-8.
 void AppendUtf8(std::string& out, std::uint32_t code_point);

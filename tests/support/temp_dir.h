@@ -28,6 +28,20 @@ class TempDir {
   std::string path_;
 };
 
+// Changes the current directory for the scope.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 // Makes a UNIX socket bound at path, with nobody listening.
 void MakeUnixSocket(const std::string& path);
 
