@@ -22,6 +22,21 @@ const char* PlainTagCandidate(const char* from, const char* last) {
   return last;
 }
 
+// The byte as a lower-case letter, if it is an upper-case one; another byte may become one
+// too, which only makes a candidate more.
+char Folded(char byte) {
+  return static_cast<char>(byte | 0x20);
+}
+
+const char* PlainNamedTagCandidate(const char* from, const char* last, std::string_view tag) {
+  for (const char* p = from; p < last; ++p) {
+    if (*p == '<' && Folded(p[1]) == tag[1] && Folded(p[tag.size() - 1]) == tag.back()) {
+      return p;
+    }
+  }
+  return last;
+}
+
 const char* PlainLineEnd(const char* from, const char* end) {
   for (const char* p = from; p < end; ++p) {
     if (*p == '\r' || *p == '\n' || *p == '\0') {
@@ -68,6 +83,21 @@ const char* VectorTagCandidate(const char* from, const char* last) {
   return PlainTagCandidate(p, last);
 }
 
+const char* VectorNamedTagCandidate(const char* from, const char* last, std::string_view tag) {
+  const __m128i fold = _mm_set1_epi8(0x20);
+  const char* p = from;
+  for (; last - p >= 16; p += 16) {
+    const __m128i open = Equal(Load(p), '<');
+    const __m128i second = Equal(_mm_or_si128(Load(p + 1), fold), tag[1]);
+    const __m128i end = Equal(_mm_or_si128(Load(p + tag.size() - 1), fold), tag.back());
+    const __m128i found = _mm_and_si128(open, _mm_and_si128(second, end));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0) {
+      return p + std::countr_zero(mask);
+    }
+  }
+  return PlainNamedTagCandidate(p, last, tag);
+}
+
 const char* VectorLineEnd(const char* from, const char* end) {
   const char* p = from;
   for (; end - p >= 16; p += 16) {
@@ -87,6 +117,10 @@ const char* VectorTagCandidate(const char* from, const char* last) {
   return PlainTagCandidate(from, last);
 }
 
+const char* VectorNamedTagCandidate(const char* from, const char* last, std::string_view tag) {
+  return PlainNamedTagCandidate(from, last, tag);
+}
+
 const char* VectorLineEnd(const char* from, const char* end) {
   return PlainLineEnd(from, end);
 }
@@ -98,6 +132,12 @@ const char* VectorLineEnd(const char* from, const char* end) {
 const char* NextTagCandidate(const char* from, const char* last, ByteSearch search) {
   return search == ByteSearch::kVector ? VectorTagCandidate(from, last)
                                        : PlainTagCandidate(from, last);
+}
+
+const char* NextNamedTagCandidate(const char* from, const char* last, std::string_view tag,
+                                  ByteSearch search) {
+  return search == ByteSearch::kVector ? VectorNamedTagCandidate(from, last, tag)
+                                       : PlainNamedTagCandidate(from, last, tag);
 }
 
 const char* NextLineEnd(const char* from, const char* end, ByteSearch search) {

@@ -3,6 +3,8 @@
 // allows; confirming a tag is the caller's part.
 #pragma once
 
+#include <string_view>
+
 namespace htmltitles {
 
 // kVector compares 16 bytes at a time where the build has SSE2 and falls back to kPlain
@@ -14,6 +16,12 @@ enum class ByteSearch { kPlain, kVector };
 // an opening or a closing tag would have its ">"); last when there is none. Reads up to
 // last + 6, so seven bytes past last must be readable.
 const char* NextTagCandidate(const char* from, const char* last, ByteSearch search);
+
+// The first p in [from, last) where tag, "<" and a lower-case name, may begin in any letter
+// case: "<" with the name's first and last bytes where they belong, either case of a
+// letter. Reads up to last + tag.size() - 1.
+const char* NextNamedTagCandidate(const char* from, const char* last, std::string_view tag,
+                                  ByteSearch search);
 
 // The first CR, LF or NUL in [from, end), or end.
 const char* NextLineEnd(const char* from, const char* end, ByteSearch search);

@@ -41,6 +41,11 @@ class MemoryFile final : public OpenedFile {
     return n;
   }
 
+  bool Rewind(int& /*error*/) override {
+    position_ = 0;
+    return true;
+  }
+
  private:
   std::string_view bytes_;
   const std::vector<std::size_t>& reads_;

@@ -26,22 +26,29 @@ class PageFile final : public OpenedFile {
     if (chunk_ != 0) {
       count = std::min(count, chunk_);
     }
-    const std::size_t got = std::min(count, bytes_.size() - read_);
+    const std::size_t got = std::min(count, bytes_.size() - position_);
     if (got == 0 && error_at_end_ != 0) {
       error = error_at_end_;
       return 0;
     }
-    std::memcpy(buffer, bytes_.data() + read_, got);
+    std::memcpy(buffer, bytes_.data() + position_, got);
+    position_ += got;
     read_ += got;
     return got;
   }
+  bool Rewind(int& /*error*/) override {
+    position_ = 0;
+    return true;
+  }
 
+  // The bytes read, those read again after a rewind included.
   std::size_t read() const { return read_; }
 
  private:
   std::string bytes_;
   std::size_t chunk_;
   int error_at_end_;
+  std::size_t position_ = 0;
   std::size_t read_ = 0;
 };
 
@@ -62,6 +69,10 @@ TEST(ReadBrowserTitle, ReadsUntilTheTitleHasEndedWhicheverWayTheReadsCome) {
   const Case cases[] = {
       {"at the top", "<title>Top</title>" + Filler(1 << 20), "Top"},
       {"after a long head", "<head>" + Filler(200 << 10) + "<title>Late</title>", "Late"},
+      {"after a byte order mark and a long head",
+       "\xEF\xBB\xBF<head>" + Filler(200 << 10) + "<title>Late \xC3\xA9</title>", "Late \xC3\xA9"},
+      {"a start tag late in a long script first",
+       "<script>" + Filler(200 << 10) + "'<title>No</title>'</script><title>Yes</title>", "Yes"},
       {"an end tag in a comment first", "<!-- <title>No</title> --><title>Yes</title>", "Yes"},
       {"a start tag in a script first",
        "<script>document.write('<title>No</title>')</script><title>Yes</title>", "Yes"},

@@ -90,5 +90,36 @@ TEST(TagSearch, FindsTheFirstLineEndForEveryStartAndEnd) {
   }
 }
 
+TEST(TagSearch, FindsTheFirstNamedTagCandidateForEveryStartAndEnd) {
+  static constexpr std::string_view kTags[] = {"<title", "</title"};
+  static constexpr std::string_view kLetters = "<<</tTeEx\x0F\x94"sv;
+  std::mt19937_64 random(13);
+  for (int round = 0; round < 200; ++round) {
+    const std::string_view tag = kTags[round % 2];
+    const std::size_t size = random() % 80;
+    std::string bytes(size + tag.size() - 1, 'x');
+    for (char& byte : bytes) {
+      byte = kLetters[random() % kLetters.size()];
+    }
+    const std::unique_ptr<char[]> copy = ExactCopy(bytes);
+    const char* const data = copy.get();
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    const auto lower = [](char byte) { return static_cast<char>(byte | 0x20); };
+    const auto is_candidate = [&](const char& byte) {
+      const char* p = &byte;
+      return *p == '<' && lower(p[1]) == tag[1] && lower(p[tag.size() - 1]) == tag.back();
+    };
+    for (std::size_t from = 0; from <= size; ++from) {
+      for (std::size_t last = from; last <= size; ++last) {
+        const char* expected = std::find_if(data + from, data + last, is_candidate);
+        for (ByteSearch search : kSearches) {
+          ASSERT_EQ(NextNamedTagCandidate(data + from, data + last, tag, search), expected)
+              << "from " << from << " last " << last << " search " << static_cast<int>(search);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace htmltitles

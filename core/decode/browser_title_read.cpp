@@ -11,6 +11,7 @@
 #include "browser_title.h"
 #include "core/exceptions.h"
 #include "core/file_reading.h"
+#include "core/tag_search.h"
 #include "core/text_operations.h"
 #include "encoding_sniffing.h"
 #include "plain_title_scan.h"
@@ -23,39 +24,86 @@ namespace {
 // the reads come: the outcome never depends on how far a read got.
 constexpr std::size_t kSniffedBytes = 4 * 1024;
 constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::string_view kTitleStart = "<title";
 
 // Where tag, "<" and a lower-case name, next stands in text from at on, in any letter case.
 std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t at) {
-  for (;;) {
-    const std::size_t first = text.find('<', at);
-    if (first == std::string_view::npos || first + tag.size() > text.size()) {
-      return std::string_view::npos;
+  if (text.size() < tag.size()) {
+    return std::string_view::npos;
+  }
+  const char* const begin = text.data();
+  const char* const last = begin + (text.size() - tag.size() + 1);
+  for (const char* p = begin + std::min(at, text.size()); p < last; ++p) {
+    p = NextNamedTagCandidate(p, last, tag, ByteSearch::kVector);
+    if (p == last) {
+      break;
     }
-    std::size_t same = 1;
-    while (same < tag.size() && LowerAsciiByte(text[first + same]) == tag[same]) {
+    std::size_t same = 2;
+    while (same < tag.size() && LowerAsciiByte(p[same]) == tag[same]) {
       ++same;
     }
     if (same == tag.size()) {
-      return first;
+      return static_cast<std::size_t>(p - begin);
     }
-    at = first + 1;
   }
+  return std::string_view::npos;
 }
+
+// The bytes of a page read so far, in room that grows without being cleared first: each
+// byte of it is written by a read before it is looked at.
+class HeadBytes {
+ public:
+  std::string_view View() const { return {room_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  // How many of the page's first bytes were let go; the bytes held follow them.
+  std::size_t dropped() const { return dropped_; }
+  // Where the bytes held end in the page.
+  std::size_t End() const { return dropped_ + size_; }
+  void Clear() { size_ = dropped_ = 0; }
+
+  // Room for count bytes after those held, which count as held until Shorten.
+  char* Extend(std::size_t count) {
+    if (count > capacity_ - size_) {
+      const std::size_t capacity = std::max(size_ + count, capacity_ * 2);
+      std::unique_ptr<char[]> room = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(room.get(), room_.get(), size_);
+      room_ = std::move(room);
+      capacity_ = capacity;
+    }
+    char* const end = room_.get() + size_;
+    size_ += count;
+    return end;
+  }
+  void Shorten(std::size_t size) { size_ = std::min(size, size_); }
+  // Lets go of all but the last keep bytes held.
+  void KeepLast(std::size_t keep) {
+    keep = std::min(keep, size_);
+    std::memmove(room_.get(), room_.get() + size_ - keep, keep);
+    dropped_ += size_ - keep;
+    size_ = keep;
+  }
+
+ private:
+  std::unique_ptr<char[]> room_;
+  std::size_t size_ = 0;
+  std::size_t dropped_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 // Appends up to count bytes of the file to head, never past the length it had when it was
 // opened, so that its end needs no read of its own; false with error set when a read fails.
-bool ReadOn(OpenedFile& file, std::string& head, std::size_t count, bool& at_end, int& error) {
+bool ReadOn(OpenedFile& file, HeadBytes& head, std::size_t count, bool& at_end, int& error) {
   const std::size_t old_size = head.size();
   const std::uint64_t size = file.Size();
   count = static_cast<std::size_t>(
-      std::min<std::uint64_t>(count, size > old_size ? size - old_size : 0));
-  head.resize(old_size + count);
+      std::min<std::uint64_t>(count, size > head.End() ? size - head.End() : 0));
+  char* const to = head.Extend(count);
   std::size_t filled = 0;
   while (filled < count) {
-    const std::size_t got = file.Read(head.data() + old_size + filled, count - filled, error);
+    const std::size_t got = file.Read(to + filled, count - filled, error);
     if (got == 0) {
       if (error != 0) {
-        head.resize(old_size + filled);
+        head.Shorten(old_size + filled);
         return false;
       }
       // Shorter now than when it was opened.
@@ -64,8 +112,8 @@ bool ReadOn(OpenedFile& file, std::string& head, std::size_t count, bool& at_end
     }
     filled += got;
   }
-  head.resize(old_size + filled);
-  at_end = at_end || head.size() >= size;
+  head.Shorten(old_size + filled);
+  at_end = at_end || head.End() >= size;
   return true;
 }
 
@@ -206,13 +254,13 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
                       std::size_t most_head_bytes) {
   title.reset();
   // A thread reads its pages into one buffer, which keeps its room from page to page.
-  thread_local std::string head;
-  head.clear();
+  thread_local HeadBytes head;
+  head.Clear();
   bool at_end = false;
   if (!ReadOn(file, head, std::min(kSniffedBytes, most_head_bytes), at_end, error)) {
     return false;
   }
-  const SniffedEncoding sniffed = SniffEncoding(head);
+  const SniffedEncoding sniffed = SniffEncoding(head.View());
   // Most pages: the title is plain to see, and the parser is not needed.
   if (IsAsciiSafe(sniffed.encoding)) {
     PlainTitleScan scan;
@@ -220,18 +268,40 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
     // waits, since nothing before it can change the page's title.
     std::size_t no_tag_before = 0;
     for (;;) {
-      const bool last = at_end || head.size() >= most_head_bytes;
-      const std::string_view page = std::string_view(head).substr(sniffed.mark_bytes);
+      const bool last = at_end || head.End() >= most_head_bytes;
+      const std::string_view page =
+          head.View().substr(head.dropped() == 0 ? sniffed.mark_bytes : 0);
       if (!scan.title_start &&
-          FindTag(page, "<title", std::max(scan.at, no_tag_before)) == std::string_view::npos) {
+          FindTag(page, kTitleStart, std::max(scan.at, no_tag_before)) == std::string_view::npos) {
         if (last) {
           return true;
         }
-        no_tag_before = page.size() >= 6 ? page.size() - 6 : 0;
-        if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.size()), at_end,
+        // Before the scan has begun, only the last bytes searched are needed again, where a
+        // tag may begin that the next block completes: a long page without a title is read
+        // through one block's room, and one whose "<title" comes late is read anew.
+        if (scan.at == 0 && head.size() >= kBlockSize) {
+          head.KeepLast(kTitleStart.size() - 1);
+          no_tag_before = 0;
+        } else {
+          no_tag_before = page.size() >= 6 ? page.size() - 6 : 0;
+        }
+        if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.End()), at_end,
                     error)) {
           return false;
         }
+        continue;
+      }
+      if (head.dropped() != 0) {
+        const std::size_t end = head.End();
+        if (!file.Rewind(error)) {
+          return false;
+        }
+        head.Clear();
+        at_end = false;
+        if (!ReadOn(file, head, end, at_end, error)) {
+          return false;
+        }
+        no_tag_before = 0;
         continue;
       }
       const PlainTitle plain = ScanPlainTitle(page, scan, last);
@@ -246,7 +316,7 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
       if (plain.kind != PlainTitle::Kind::kNeedsMore || last) {
         break;
       }
-      if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.size()), at_end, error)) {
+      if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.End()), at_end, error)) {
         return false;
       }
     }
@@ -258,7 +328,7 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
   std::size_t close_from = 0;
   for (;;) {
     if (searchable && first_open == std::string_view::npos) {
-      first_open = FindTag(head, "<title", open_from);
+      first_open = FindTag(head.View(), kTitleStart, open_from);
       // A tag that the next block completes begins in the last bytes searched.
       open_from = head.size() >= 6 ? head.size() - 6 : 0;
       close_from = first_open + 1;
@@ -267,22 +337,21 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
     // byte after it, the title is settled there, or that tag ended no title and the next is
     // tried.
     while (searchable && first_open != std::string_view::npos) {
-      const std::size_t close = FindTag(head, "</title", close_from);
+      const std::size_t close = FindTag(head.View(), "</title", close_from);
       if (close == std::string_view::npos || close + 8 > head.size()) {
         close_from = close == std::string_view::npos
                          ? std::max(close_from, head.size() >= 7 ? head.size() - 7 : 0)
                          : close;
         break;
       }
-      const BrowserTitleFound found =
-          BrowserTitle(std::string_view(head).substr(0, close + 8), sniffed);
+      const BrowserTitleFound found = BrowserTitle(head.View().substr(0, close + 8), sniffed);
       if (found.settled) {
         title = found.title;
         return true;
       }
       close_from = close + 1;
     }
-    if (at_end || head.size() >= most_head_bytes) {
+    if (at_end || head.End() >= most_head_bytes) {
       break;
     }
     if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.size()), at_end, error)) {
@@ -291,7 +360,7 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
   }
   // A title that runs to the end of what was read, or none.
   if (!searchable || first_open != std::string_view::npos) {
-    title = BrowserTitle(head, sniffed).title;
+    title = BrowserTitle(head.View(), sniffed).title;
   }
   return true;
 }

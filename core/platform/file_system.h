@@ -56,6 +56,9 @@ class OpenedFile {
   // Reads up to count bytes; 0 at the end of the file, and 0 with error set when the read
   // fails.
   virtual std::size_t Read(char* buffer, std::size_t count, int& error) = 0;
+  // Goes back to the file's start, so that the next read begins there; false with error set
+  // when that fails.
+  virtual bool Rewind(int& error) = 0;
 };
 
 // One directory held open: its entries enumerated, and opened by name relative to it, so

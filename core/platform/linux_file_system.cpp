@@ -46,6 +46,14 @@ class LinuxOpenedFile final : public OpenedFile {
     }
   }
 
+  bool Rewind(int& error) override {
+    if (lseek(fd_, 0, SEEK_SET) != 0) {
+      error = errno;
+      return false;
+    }
+    return true;
+  }
+
  private:
   int fd_;
   std::uint64_t size_;

@@ -87,6 +87,11 @@ class FakeOpenedFile final : public OpenedFile {
     return n;
   }
 
+  bool Rewind(int& /*error*/) override {
+    position_ = 0;
+    return true;
+  }
+
  private:
   FakeFileSystem& owner_;
   std::string path_;
