@@ -46,27 +46,7 @@ const GumboNode* FirstTitle(const GumboNode* root) {
   return nullptr;
 }
 
-// The text of the element's text children, stripped and collapsed.
-std::string CollapsedText(const GumboNode& title) {
-  std::string text;
-  const GumboVector& children = title.v.element.children;
-  for (unsigned int child = 0; child < children.length; ++child) {
-    const auto* node = static_cast<const GumboNode*>(children.data[child]);
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
-      text += node->v.text.text;
-    }
-  }
-  return StrippedAndCollapsed(text);
-}
-
-}  // namespace
-
-std::string StrippedAndCollapsed(std::string_view text) {
-  std::string collapsed(text);
-  StripAndCollapse(collapsed);
-  return collapsed;
-}
-
+// ASCII whitespace stripped at both ends of text and each inner run collapsed to one space.
 void StripAndCollapse(std::string& text) {
   static constexpr std::array<bool, 256> kWhitespace = [] {
     std::array<bool, 256> whitespace{};
@@ -90,6 +70,22 @@ void StripAndCollapse(std::string& text) {
   }
   text.resize(written);
 }
+
+// The text of the element's text children, stripped and collapsed.
+std::string CollapsedText(const GumboNode& title) {
+  std::string text;
+  const GumboVector& children = title.v.element.children;
+  for (unsigned int child = 0; child < children.length; ++child) {
+    const auto* node = static_cast<const GumboNode*>(children.data[child]);
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
+      text += node->v.text.text;
+    }
+  }
+  StripAndCollapse(text);
+  return text;
+}
+
+}  // namespace
 
 BrowserTitleFound BrowserTitle(std::string_view head) {
   return BrowserTitle(head, SniffEncoding(head));

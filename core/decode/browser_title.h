@@ -20,11 +20,6 @@ struct BrowserTitleFound {
   bool settled = false;
 };
 
-// text with ASCII whitespace stripped at both ends and each inner run collapsed to one space.
-std::string StrippedAndCollapsed(std::string_view text);
-// The same in place.
-void StripAndCollapse(std::string& text);
-
 // The title of the page whose first bytes, as far as they were read, are head.
 BrowserTitleFound BrowserTitle(std::string_view head);
 // The same with the encoding already sniffed, from these bytes or more of the page.

@@ -15,6 +15,7 @@
 #include "core/text_operations.h"
 #include "encoding_sniffing.h"
 #include "plain_title_scan.h"
+#include "plain_title_text.h"
 #include "text_decoding.h"
 
 namespace htmltitles {
@@ -117,131 +118,6 @@ bool ReadOn(OpenedFile& file, HeadBytes& head, std::size_t count, bool& at_end, 
   return true;
 }
 
-// A title's text that the HTML parser takes as it is, but for its references: no NUL and
-// none of the code points that the parser replaces (control characters, noncharacters); a
-// 4-byte sequence is left to the parser too.
-bool TakenAsItIs(std::string_view text) {
-  // The bytes that need a closer look: controls, DEL, the leads of what may be replaced.
-  static const std::array<bool, 256> kCloser = [] {
-    std::array<bool, 256> closer{};
-    for (int byte = 0; byte < 0x20; ++byte) {
-      closer[byte] = byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r';
-    }
-    closer[0x7F] = closer[0xC2] = closer[0xEF] = true;
-    for (int byte = 0xF0; byte < 0x100; ++byte) {
-      closer[byte] = true;
-    }
-    return closer;
-  }();
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (!kCloser[byte]) {
-      continue;
-    }
-    if (byte == 0x7F || byte >= 0xF0 ||
-        (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r')) {
-      return false;
-    }
-    if (at + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[at + 1]);
-      if ((byte == 0xC2 && next >= 0x80 && next <= 0x9F) || (byte == 0xEF && next == 0xB7)) {
-        return false;
-      }
-      if (byte == 0xEF && next == 0xBF && at + 2 < text.size() &&
-          static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-bool IsAsciiAlphanumeric(char byte) {
-  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= 'A' && byte <= 'Z');
-}
-
-// Decodes, in place, the references in text that need neither the table of names nor the
-// parser's corrections: decimal and hexadecimal ones, with their semicolon, of a plain
-// character of the Basic Multilingual Plane, and the commonest names with theirs; each is
-// longer than its character. An "&" that begins no reference stays. False, text in part
-// decoded, for any other reference: the parser decodes that.
-bool DecodeSimpleReferences(std::string& text) {
-  std::size_t out = text.find('&');
-  if (out == std::string::npos) {
-    return true;
-  }
-  struct Name {
-    std::string_view name;
-    std::uint32_t code_point;
-  };
-  static constexpr Name kNames[] = {
-      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"nbsp;", 0xA0}};
-  std::string character;
-  for (std::size_t at = out; at < text.size();) {
-    const std::size_t amp = std::min(text.find('&', at), text.size());
-    if (amp != at) {
-      std::memmove(text.data() + out, text.data() + at, amp - at);
-      out += amp - at;
-      at = amp;
-      if (at >= text.size()) {
-        break;
-      }
-    }
-    if (at + 1 >= text.size() || (text[at + 1] != '#' && !IsAsciiAlphanumeric(text[at + 1]))) {
-      text[out++] = text[at++];
-      continue;
-    }
-    const std::string_view rest = std::string_view(text).substr(at + 1);
-    std::size_t length = 0;
-    std::uint32_t value = 0;
-    if (rest[0] == '#') {
-      const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
-      const std::size_t first = hex ? 2 : 1;
-      std::size_t digit = first;
-      while (digit < rest.size() && digit - first < 6) {
-        const char c = rest[digit];
-        int d = -1;
-        if (c >= '0' && c <= '9') {
-          d = c - '0';
-        } else if (hex && c >= 'a' && c <= 'f') {
-          d = c - 'a' + 10;
-        } else if (hex && c >= 'A' && c <= 'F') {
-          d = c - 'A' + 10;
-        }
-        if (d < 0) {
-          break;
-        }
-        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
-        ++digit;
-      }
-      const bool plain = (value >= 0x20 && value < 0x7F) || (value >= 0xA0 && value < 0xD800) ||
-                         (value >= 0xE000 && value < 0xFDD0) || (value > 0xFDEF && value < 0xFFFE);
-      if (digit > first && digit < rest.size() && rest[digit] == ';' && plain) {
-        length = digit + 1;
-      }
-    } else {
-      for (const Name& name : kNames) {
-        if (rest.starts_with(name.name)) {
-          value = name.code_point;
-          length = name.name.size();
-          break;
-        }
-      }
-    }
-    if (length == 0) {
-      return false;
-    }
-    character.clear();
-    AppendUtf8(character, value);
-    std::memcpy(text.data() + out, character.data(), character.size());
-    out += character.size();
-    at += 1 + length;
-  }
-  text.resize(out);
-  return true;
-}
-
 // The encodings in which a byte below 0x40 always stands for itself.
 bool IsAsciiSafe(std::string_view encoding) {
   return encoding != "UTF-16LE" && encoding != "UTF-16BE" && encoding != "ISO-2022-JP" &&
@@ -306,9 +182,11 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
       }
       const PlainTitle plain = ScanPlainTitle(page, scan, last);
       if (plain.kind == PlainTitle::Kind::kTitle) {
-        std::string text = DecodeToUtf8(plain.text, sniffed.encoding);
-        if (TakenAsItIs(text) && DecodeSimpleReferences(text)) {
-          StripAndCollapse(text);
+        const bool utf8 = sniffed.encoding == "UTF-8";
+        const std::string decoded =
+            utf8 ? std::string() : DecodeToUtf8(plain.text, sniffed.encoding);
+        std::string text;
+        if (PlainTitleText(utf8 ? plain.text : decoded, text)) {
           title = std::move(text);
           return true;
         }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/tag_search.h"
 #include "core/text_operations.h"
 
 namespace htmltitles {
@@ -205,23 +206,28 @@ class Scan {
 
   // The title's text: up to the first "</title" that a space, "/" or ">" follows.
   PlainTitle TitleText() {
+    constexpr std::string_view kEndTag = "</title";
     const std::size_t start = *state_.title_start;
-    for (std::size_t at = head_.find("</", state_.searched); at != std::string_view::npos;
-         at = head_.find("</", at + 1)) {
-      if (at + 8 > head_.size()) {
-        state_.searched = at;
-        return TitleToTheEnd(start);
+    // Where an end tag begins whose next byte is read too.
+    const std::size_t complete = head_.size() > kEndTag.size() ? head_.size() - kEndTag.size() : 0;
+    const char* const begin = head_.data();
+    const char* const last = begin + complete;
+    for (const char* p = begin + std::min(state_.searched, complete); p < last; ++p) {
+      p = NextNamedTagCandidate(p, last, kEndTag, ByteSearch::kVector);
+      if (p == last) {
+        break;
       }
       bool same = true;
-      for (std::size_t i = 0; i < 5 && same; ++i) {
-        same = LowerAsciiByte(head_[at + 2 + i]) == "title"[i];
+      for (std::size_t i = 2; i < kEndTag.size() && same; ++i) {
+        same = LowerAsciiByte(p[i]) == kEndTag[i];
       }
-      const char after = head_[at + 7];
+      const char after = p[kEndTag.size()];
       if (same && (IsAsciiWhitespace(after) || after == '/' || after == '>')) {
-        return {PlainTitle::Kind::kTitle, head_.substr(start, at - start)};
+        const auto end = static_cast<std::size_t>(p - begin);
+        return {PlainTitle::Kind::kTitle, head_.substr(start, end - start)};
       }
     }
-    state_.searched = head_.size() > 1 ? head_.size() - 1 : 0;
+    state_.searched = std::max(state_.searched, complete);
     return TitleToTheEnd(start);
   }
 

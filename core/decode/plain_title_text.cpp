@@ -1,0 +1,215 @@
+#include "plain_title_text.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/text_operations.h"
+#include "text_decoding.h"
+
+namespace htmltitles {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool IsAsciiAlphanumeric(char byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+         (byte >= 'A' && byte <= 'Z');
+}
+
+// What stands at an "&" of the text.
+struct Reference {
+  enum class Kind { kNone, kCharacter, kForTheParser };
+  Kind kind = Kind::kNone;
+  std::size_t length = 0;  // from the "&" to the semicolon, both included
+  std::uint32_t code_point = 0;
+};
+
+Reference ReferenceAt(std::string_view text, std::size_t amp) {
+  if (amp + 1 >= text.size() || (text[amp + 1] != '#' && !IsAsciiAlphanumeric(text[amp + 1]))) {
+    return {};
+  }
+  const std::string_view rest = text.substr(amp + 1);
+  if (rest[0] != '#') {
+    struct Name {
+      std::string_view name;
+      std::uint32_t code_point;
+    };
+    static constexpr Name kNames[] = {
+        {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"nbsp;", 0xA0}};
+    for (const Name& name : kNames) {
+      if (rest.starts_with(name.name)) {
+        return {Reference::Kind::kCharacter, 1 + name.name.size(), name.code_point};
+      }
+    }
+    return {Reference::Kind::kForTheParser};
+  }
+  const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+  const std::size_t first = hex ? 2 : 1;
+  std::size_t digit = first;
+  std::uint32_t value = 0;
+  // Six digits reach past the plane in either base; a longer reference is the parser's.
+  while (digit < rest.size() && digit - first < 6) {
+    const char c = rest[digit];
+    int d = -1;
+    if (c >= '0' && c <= '9') {
+      d = c - '0';
+    } else if (hex && c >= 'a' && c <= 'f') {
+      d = c - 'a' + 10;
+    } else if (hex && c >= 'A' && c <= 'F') {
+      d = c - 'A' + 10;
+    }
+    if (d < 0) {
+      break;
+    }
+    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+    ++digit;
+  }
+  const bool plain = (value >= 0x20 && value < 0x7F) || (value >= 0xA0 && value < 0xD800) ||
+                     (value >= 0xE000 && value < 0xFDD0) || (value > 0xFDEF && value < 0xFFFE);
+  if (digit > first && digit < rest.size() && rest[digit] == ';' && plain) {
+    return {Reference::Kind::kCharacter, 1 + digit + 1, value};
+  }
+  return {Reference::Kind::kForTheParser};
+}
+
+// Writes the text into room that is never shorter than what is written plus what is still
+// to read plus a block: a plain block is stored whole before it is known how much of it
+// counts, and only an invalid byte, which becomes three, makes more room.
+class Collapsed {
+ public:
+  Collapsed(std::string& out, std::size_t size) : out_(out) { out_.resize(size + kSlack); }
+
+  // Bytes of a block may be stored past what counts: Count says how many do.
+  char* At() { return out_.data() + written_; }
+  void Count(std::size_t bytes) { written_ += bytes; }
+  std::size_t written() const { return written_; }
+
+  void Put(char byte) { out_[written_++] = byte; }
+  void Put(std::string_view bytes) {
+    std::memcpy(out_.data() + written_, bytes.data(), bytes.size());
+    written_ += bytes.size();
+  }
+  void RoomFor(std::size_t more, std::size_t left) {
+    if (written_ + more + left + kSlack > out_.size()) {
+      out_.resize(std::max(out_.size() * 2, written_ + more + left + kSlack));
+    }
+  }
+  void Finish(bool drop_last) { out_.resize(written_ - (drop_last ? 1 : 0)); }
+
+  static constexpr std::size_t kSlack = 16;
+
+ private:
+  std::string& out_;
+  std::size_t written_ = 0;
+};
+
+}  // namespace
+
+bool PlainTitleText(std::string_view raw, std::string& title) {
+  Collapsed out(title, raw.size());
+  // Nothing written yet, or a space last: whitespace now adds nothing.
+  bool after_space = true;
+  std::size_t at = 0;
+  while (at < raw.size()) {
+#if defined(__SSE2__)
+    // Sixteen bytes of text with single spaces between words go over as they stand.
+    while (raw.size() - at >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + at));
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x20)), bytes);
+      const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x7F)), bytes);
+      const __m128i amp = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'));
+      const auto closer =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, high), amp)));
+      const auto spaces =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+      const unsigned stops =
+          (closer & ~spaces) | (spaces & (spaces >> 1)) | (after_space ? spaces & 1u : 0u);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.At()), bytes);
+      if (stops == 0) {
+        out.Count(16);
+        at += 16;
+        after_space = (spaces >> 15) != 0;
+        continue;
+      }
+      const auto plain = static_cast<std::size_t>(std::countr_zero(stops));
+      out.Count(plain);
+      at += plain;
+      if (plain != 0) {
+        after_space = ((spaces >> (plain - 1)) & 1u) != 0;
+      }
+      break;
+    }
+    if (at >= raw.size()) {
+      break;
+    }
+#endif
+    const char byte = raw[at];
+    const auto unsigned_byte = static_cast<unsigned char>(byte);
+    if (IsAsciiWhitespace(byte)) {
+      if (!after_space) {
+        out.Put(' ');
+        after_space = true;
+      }
+      while (++at < raw.size() && IsAsciiWhitespace(raw[at])) {
+      }
+    } else if (unsigned_byte < 0x20 || unsigned_byte == 0x7F) {
+      return false;
+    } else if (byte == '&') {
+      const Reference reference = ReferenceAt(raw, at);
+      if (reference.kind == Reference::Kind::kForTheParser) {
+        return false;
+      }
+      if (reference.kind == Reference::Kind::kNone) {
+        out.Put('&');
+        after_space = false;
+        ++at;
+      } else if (reference.code_point == ' ') {
+        if (!after_space) {
+          out.Put(' ');
+          after_space = true;
+        }
+        at += reference.length;
+      } else {
+        std::string character;
+        AppendUtf8(character, reference.code_point);
+        out.Put(character);
+        after_space = false;
+        at += reference.length;
+      }
+    } else if (unsigned_byte < 0x80) {
+      out.Put(byte);
+      after_space = false;
+      ++at;
+    } else {
+      const auto [length, valid] = Utf8SequenceAt(raw, at);
+      if (valid != length || length == 0) {
+        out.RoomFor(kReplacement.size(), raw.size() - at);
+        out.Put(kReplacement);
+        at += valid == 0 ? 1 : valid;
+      } else {
+        const auto second = static_cast<unsigned char>(raw[at + 1]);
+        // The C1 controls, the noncharacters U+FDD0 to U+FDEF (with their block's
+        // neighbours) and U+FFFE, U+FFFF, and what lies beyond the plane: the parser's.
+        if (length == 4 || (unsigned_byte == 0xC2 && second <= 0x9F) ||
+            (unsigned_byte == 0xEF && second == 0xB7) ||
+            (unsigned_byte == 0xEF && second == 0xBF &&
+             static_cast<unsigned char>(raw[at + 2]) >= 0xBE)) {
+          return false;
+        }
+        out.Put(raw.substr(at, length));
+        at += length;
+      }
+      after_space = false;
+    }
+  }
+  // The space after the last word.
+  out.Finish(out.written() != 0 && after_space);
+  return true;
+}
+
+}  // namespace htmltitles
