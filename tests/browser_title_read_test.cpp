@@ -111,6 +111,7 @@ TEST(ReadBrowserTitle, GivesWhatTheParserGivesForTheWholePage) {
       "<TITLE>Upper</TITLE >",
       "<title>Slash</title/>",
       "<title>Not yet</titlex> still</title>",
+      "<title>Not an end tag <\x0Ftitle> either</title>",
       "<div title=\"<title>No</title>\"><title>Yes</title>",
       "<div title='>' x=<title>Yes</title>",
       "<a b = c d=\"e\"f/><title>Attributes</title>",

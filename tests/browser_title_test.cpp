@@ -75,6 +75,9 @@ TEST(BrowserTitle, DecodesCharacterReferencesAsTheTokenizerDoes) {
       {"zero", "<title>&#0;</title>", "\xEF\xBF\xBD"},
       {"a surrogate", "<title>&#xD800;</title>", "\xEF\xBF\xBD"},
       {"past U+10FFFF", "<title>&#x110000;</title>", "\xEF\xBF\xBD"},
+      {"past what 32 bits hold", "<title>&#xBBBBBBBB;&#x100000041;&#99999999999 x</title>",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD x"},
+      {"leading zeros", "<title>&#x000000000041;&#0000000000066;</title>", "AB"},
       {"unknown stays", "<title>&bogus; &</title>", "&bogus; &"},
   };
   ExpectTitles(std::begin(cases), std::end(cases));
@@ -136,7 +139,12 @@ TEST(DecodeToUtf8, GivesValidUtf8WithAReplacementForWhatTheEncodingLacks) {
       {"an odd byte at the end of UTF-16LE", std::string("H\0i", 3), "UTF-16LE", "H\xEF\xBF\xBD"},
       {"x-user-defined", "a\x80\xFF", "x-user-defined", "a\xEF\x9E\x80\xEF\x9F\xBF"},
       {"KOI8-U by the standard's table", "\xAE\xBE", "KOI8-U", "\xD1\x9E\xD0\x8E"},
-      {"a byte windows-1253 maps to nothing", "a\xAA" "b", "windows-1253", "a\xEF\xBF\xBD" "b"},
+      {"a byte windows-1253 maps to nothing",
+       "a\xAA"
+       "b",
+       "windows-1253",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"an unknown name is windows-1252", "\x80", "no-such", "\xE2\x82\xAC"},
       {"replacement", "anything", "replacement", "\xEF\xBF\xBD"},
   };

@@ -2,8 +2,12 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/text_operations.h"
@@ -44,6 +48,45 @@ const GumboNode* FirstTitle(const GumboNode* root) {
     }
   }
   return nullptr;
+}
+
+// The parser adds up the digits of a numeric reference in an int, so one beyond U+10FFFF
+// may come out as bytes of no character, or as another character. Each such reference
+// stands for U+FFFD, and its digits are written as that, which the parser reads right; the
+// text only gets shorter.
+void CapNumericReferences(std::string& text) {
+  std::size_t written = text.find("&#");
+  if (written == std::string::npos) {
+    return;
+  }
+  std::size_t at = written;
+  while (at < text.size()) {
+    const std::size_t amp = std::min(text.find("&#", at), text.size());
+    const bool hex = amp + 2 < text.size() && (text[amp + 2] == 'x' || text[amp + 2] == 'X');
+    const std::size_t first = std::min(amp + 2 + (hex ? 1 : 0), text.size());
+    std::size_t end = first;
+    std::uint32_t value = 0;
+    for (; end < text.size(); ++end) {
+      const char c = text[end];
+      const bool decimal = c >= '0' && c <= '9';
+      const char lower = LowerAsciiByte(c);
+      if (!decimal && !(hex && lower >= 'a' && lower <= 'f')) {
+        break;
+      }
+      const std::uint32_t digit = decimal ? static_cast<std::uint32_t>(c - '0')
+                                          : static_cast<std::uint32_t>(lower - 'a' + 10);
+      value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    std::memmove(text.data() + written, text.data() + at, first - at);
+    written += first - at;
+    const std::string_view digits = value > 0x10FFFF
+                                        ? std::string_view(hex ? "FFFD" : "65533")
+                                        : std::string_view(text).substr(first, end - first);
+    std::memmove(text.data() + written, digits.data(), digits.size());
+    written += digits.size();
+    at = end;
+  }
+  text.resize(written);
 }
 
 // ASCII whitespace stripped at both ends of text and each inner run collapsed to one space.
@@ -92,7 +135,8 @@ BrowserTitleFound BrowserTitle(std::string_view head) {
 }
 
 BrowserTitleFound BrowserTitle(std::string_view head, const SniffedEncoding& sniffed) {
-  const std::string text = DecodeToUtf8(head.substr(sniffed.mark_bytes), sniffed.encoding);
+  std::string text = DecodeToUtf8(head.substr(sniffed.mark_bytes), sniffed.encoding);
+  CapNumericReferences(text);
   const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
       gumbo_parse_with_options(&kOptions, text.data(), text.size()));
   BrowserTitleFound found;

@@ -39,7 +39,7 @@ std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t at)
     if (p == last) {
       break;
     }
-    std::size_t same = 2;
+    std::size_t same = 1;
     while (same < tag.size() && LowerAsciiByte(p[same]) == tag[same]) {
       ++same;
     }
@@ -67,7 +67,9 @@ class HeadBytes {
     if (count > capacity_ - size_) {
       const std::size_t capacity = std::max(size_ + count, capacity_ * 2);
       std::unique_ptr<char[]> room = std::make_unique_for_overwrite<char[]>(capacity);
-      std::memcpy(room.get(), room_.get(), size_);
+      if (size_ != 0) {
+        std::memcpy(room.get(), room_.get(), size_);
+      }
       room_ = std::move(room);
       capacity_ = capacity;
     }

@@ -218,7 +218,7 @@ class Scan {
         break;
       }
       bool same = true;
-      for (std::size_t i = 2; i < kEndTag.size() && same; ++i) {
+      for (std::size_t i = 1; i < kEndTag.size() && same; ++i) {
         same = LowerAsciiByte(p[i]) == kEndTag[i];
       }
       const char after = p[kEndTag.size()];
