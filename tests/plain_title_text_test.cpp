@@ -30,6 +30,8 @@ TEST(PlainTitleText, GivesWhatTheParserGives) {
       std::string(16, 'x') + " " + std::string(15, 'y') + "  z",
       std::string(31, 'x') + "\t" + std::string(31, 'y') + " ",
       "Tom &amp; Jerry &lt;b&gt; &quot;q&quot;&nbsp;x",
+      "&copy; &copy &notit; &notin; &amp &AMP; &hellip &bogus; &a",
+      "tab&Tab;&NewLine;newline &nGt;&nGt;&nGt;&nGt;&nGt;&nGt;&nGt;&nGt; longer",
       "a&#32;&#32; b &#x20;",
       "&#32;leading and trailing&#32;",
       "&#8212; &#x2014; &#X2014; &#65;&#xe9;",
@@ -46,10 +48,29 @@ TEST(PlainTitleText, GivesWhatTheParserGives) {
   }
 }
 
+// Each name of the table, followed by a letter that no name takes after its semicolon and
+// that a legacy name without one leaves as text.
+TEST(PlainTitleText, DecodesEveryNamedReferenceAsTheParserDoes) {
+  struct Entry {
+    std::string_view name;
+    std::string_view characters;
+  };
+  static constexpr Entry kReferences[] = {
+#include "core/decode/named_references.inc"
+  };
+  for (const Entry& entry : kReferences) {
+    const std::string text = "a &" + std::string(entry.name) + "x b";
+    SCOPED_TRACE(text);
+    std::string title;
+    ASSERT_TRUE(PlainTitleText(text, title));
+    EXPECT_EQ(title, ParsersTitle(text).value_or(""));
+  }
+}
+
 TEST(PlainTitleText, LeavesToTheParserWhatItChanges) {
   const std::string texts[] = {
-      "&copy;",       "&amp",         "&#128;",           "&#0;",       "&#xD800;",
-      "&#x1F600;",    "a\0b"s,        "bell\x07",         "del\x7F",    "c1 \xC2\x81",
+      "&#128;",       "&#0;",         "&#xD800;",         "&#x1F600;",
+      "a\0b"s,        "bell\x07",     "del\x7F",          "c1 \xC2\x81",
       "\xEF\xB7\x90", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80", "&#1234567;",
   };
   for (const std::string& text : texts) {
@@ -60,10 +81,17 @@ TEST(PlainTitleText, LeavesToTheParserWhatItChanges) {
 }
 
 TEST(PlainTitleText, GivesWhatTheParserGivesForRandomText) {
-  static const std::string_view kPieces[] = {
-      "a",        "word",         "</b>",  " ",     " ",      "  ",
-      "\t",       "\r\n",         "&amp;", "&#32;", "&#233;", "& ",
-      "\xC3\xA9", "\xE2\x80\x94", "\xC3",  "\xFF",  "&nbsp;", "0123456789abcdef"};
+  static const std::string_view kPieces[] = {"a",        "word",
+                                             "</b>",     " ",
+                                             " ",        "  ",
+                                             "\t",       "\r\n",
+                                             "&amp;",    "&#32;",
+                                             "&#233;",   "& ",
+                                             "&copy",    "&not",
+                                             "&mdash;",  "&Tab;",
+                                             "\xC3\xA9", "\xE2\x80\x94",
+                                             "\xC3",     "\xFF",
+                                             "&nbsp;",   "0123456789abcdef"};
   std::mt19937_64 random(5);
   for (int round = 0; round < 2000; ++round) {
     std::string text;

@@ -9,6 +9,7 @@
 #endif
 
 #include "core/text_operations.h"
+#include "named_references.h"
 #include "text_decoding.h"
 
 namespace htmltitles {
@@ -16,17 +17,13 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool IsAsciiAlphanumeric(char byte) {
-  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= 'A' && byte <= 'Z');
-}
-
 // What stands at an "&" of the text.
 struct Reference {
-  enum class Kind { kNone, kCharacter, kForTheParser };
+  enum class Kind { kNone, kNamed, kNumeric, kForTheParser };
   Kind kind = Kind::kNone;
-  std::size_t length = 0;  // from the "&" to the semicolon, both included
-  std::uint32_t code_point = 0;
+  std::size_t length = 0;        // from the "&" to the end of the name or the semicolon
+  std::string_view characters;   // of a named one
+  std::uint32_t code_point = 0;  // of a numeric one
 };
 
 Reference ReferenceAt(std::string_view text, std::size_t amp) {
@@ -35,18 +32,11 @@ Reference ReferenceAt(std::string_view text, std::size_t amp) {
   }
   const std::string_view rest = text.substr(amp + 1);
   if (rest[0] != '#') {
-    struct Name {
-      std::string_view name;
-      std::uint32_t code_point;
-    };
-    static constexpr Name kNames[] = {
-        {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"nbsp;", 0xA0}};
-    for (const Name& name : kNames) {
-      if (rest.starts_with(name.name)) {
-        return {Reference::Kind::kCharacter, 1 + name.name.size(), name.code_point};
-      }
+    const NamedReference named = LongestNamedReference(rest);
+    if (named.length == 0) {
+      return {};
     }
-    return {Reference::Kind::kForTheParser};
+    return {Reference::Kind::kNamed, 1 + named.length, named.characters};
   }
   const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
   const std::size_t first = hex ? 2 : 1;
@@ -72,9 +62,9 @@ Reference ReferenceAt(std::string_view text, std::size_t amp) {
   const bool plain = (value >= 0x20 && value < 0x7F) || (value >= 0xA0 && value < 0xD800) ||
                      (value >= 0xE000 && value < 0xFDD0) || (value > 0xFDEF && value < 0xFFFE);
   if (digit > first && digit < rest.size() && rest[digit] == ';' && plain) {
-    return {Reference::Kind::kCharacter, 1 + digit + 1, value};
+    return {Reference::Kind::kNumeric, 1 + digit + 1, {}, value};
   }
-  return {Reference::Kind::kForTheParser};
+  return {Reference::Kind::kForTheParser, 0, {}, 0};
 }
 
 // Writes the text into room that is never shorter than what is written plus what is still
@@ -168,18 +158,29 @@ bool PlainTitleText(std::string_view raw, std::string& title) {
         out.Put('&');
         after_space = false;
         ++at;
-      } else if (reference.code_point == ' ') {
-        if (!after_space) {
-          out.Put(' ');
+        continue;
+      }
+      std::string numeric;
+      if (reference.kind == Reference::Kind::kNumeric) {
+        AppendUtf8(numeric, reference.code_point);
+      }
+      const std::string_view characters =
+          reference.kind == Reference::Kind::kNumeric ? numeric : reference.characters;
+      // A few names stand for more bytes than they take ("&nGt;").
+      at += reference.length;
+      out.RoomFor(characters.size(), raw.size() - at);
+      // What a reference stands for may be whitespace ("&#32;", "&Tab;"), which is
+      // collapsed with the rest.
+      for (const char character : characters) {
+        if (IsAsciiWhitespace(character)) {
+          if (!after_space) {
+            out.Put(' ');
+          }
           after_space = true;
+        } else {
+          out.Put(character);
+          after_space = false;
         }
-        at += reference.length;
-      } else {
-        std::string character;
-        AppendUtf8(character, reference.code_point);
-        out.Put(character);
-        after_space = false;
-        at += reference.length;
       }
     } else if (unsigned_byte < 0x80) {
       out.Put(byte);

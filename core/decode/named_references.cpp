@@ -1,0 +1,47 @@
+#include "named_references.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/text_operations.h"
+
+namespace htmltitles {
+namespace {
+
+struct Entry {
+  std::string_view name;
+  std::string_view characters;
+};
+
+constexpr Entry kReferences[] = {
+#include "named_references.inc"
+};
+
+// The longest name in the table is 32 bytes, its semicolon included.
+constexpr std::size_t kLongestName = 32;
+
+}  // namespace
+
+NamedReference LongestNamedReference(std::string_view after_amp) {
+  // A name is letters and digits, then perhaps a semicolon: no longer prefix can be one.
+  std::size_t run = 0;
+  while (run < after_amp.size() && run < kLongestName && IsAsciiAlphanumeric(after_amp[run])) {
+    ++run;
+  }
+  if (run < after_amp.size() && after_amp[run] == ';') {
+    ++run;
+  }
+  const std::string_view text = after_amp.substr(0, std::min(run, kLongestName));
+  for (std::size_t length = text.size(); length > 0; --length) {
+    const std::string_view name = text.substr(0, length);
+    const auto found =
+        std::lower_bound(std::begin(kReferences), std::end(kReferences), name,
+                         [](const Entry& entry, std::string_view key) { return entry.name < key; });
+    if (found != std::end(kReferences) && found->name == name) {
+      return {length, found->characters};
+    }
+  }
+  return {};
+}
+
+}  // namespace htmltitles
