@@ -78,6 +78,13 @@ class HeadBytes {
     return end;
   }
   void Shorten(std::size_t size) { size_ = std::min(size, size_); }
+  // Lets go of the room where it is larger than most, with the bytes held.
+  void Trim(std::size_t most) {
+    if (capacity_ > most) {
+      room_.reset();
+      capacity_ = size_ = dropped_ = 0;
+    }
+  }
   // Lets go of all but the last keep bytes held.
   void KeepLast(std::size_t keep) {
     keep = std::min(keep, size_);
@@ -131,9 +138,15 @@ bool IsAsciiSafe(std::string_view encoding) {
 bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& error,
                       std::size_t most_head_bytes) {
   title.reset();
-  // A thread reads its pages into one buffer, which keeps its room from page to page.
+  // A thread reads its pages into one buffer, which keeps its room from page to page up
+  // to a few blocks: the head of a page with a title of megabytes is let go once read, so
+  // that each thread does not hold one.
   thread_local HeadBytes head;
   head.Clear();
+  struct TrimAfterPage {
+    HeadBytes& head;
+    ~TrimAfterPage() { head.Trim(4 * kBlockSize); }
+  } const trim{head};
   bool at_end = false;
   if (!ReadOn(file, head, std::min(kSniffedBytes, most_head_bytes), at_end, error)) {
     return false;
