@@ -4,7 +4,7 @@
 # corpus, with hyperfine; then the driver's peak memory (maximum resident set) with one
 # thread and with its default threads. Prints two tables: medians of time with their
 # ratios, and medians of peak memory. The driver with --decode, titles as a browser shows
-# them, is timed beside it (decode, dec/drv).
+# them, is timed and measured beside it (decode, dec/drv).
 #
 #   [BASELINE_CLI=OLD] [CLI=NEW] bench/compare.sh [--cold] CORPUS_FOLDER [RUNS]
 #
@@ -219,7 +219,7 @@ peak_memory() {  # command...
 
 echo
 echo "Peak memory (maximum resident set, median of $runs runs; ratios as above):"
-header=(corpus driver-j1 driver drv/j1)
+header=(corpus driver-j1 driver drv/j1 decode dec/drv)
 [ -z "$baseline" ] || header+=(old-j1 old j1/old-j1 drv/old)
 printf '%-20s' "${header[0]}"
 printf ' %10s' "${header[@]:1}"
@@ -231,11 +231,13 @@ for corpus in $(flat_corpora); do
     default=$(peak_memory "$driver" "$corpus")
     kib+=("$one" "$default")
   done
-  awk -v name="$(basename "$corpus")" -v values="${kib[*]}" '
+  decode=$(peak_memory "$cli" --decode "$corpus")
+  awk -v name="$(basename "$corpus")" -v values="${kib[*]}" -v decode="$decode" '
     function mib(k) { return sprintf("%.1fMiB", k / 1024) }
     BEGIN {
       n = split(values, k, " ")
       printf "%-20s %10s %10s %10.2f", name, mib(k[1]), mib(k[2]), k[2] / k[1]
+      printf " %10s %10.2f", mib(decode), decode / k[2]
       if (n == 4) {
         printf " %10s %10s %10.2f %10.2f", mib(k[3]), mib(k[4]), k[1] / k[3], k[2] / k[4]
       }
