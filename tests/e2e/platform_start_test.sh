@@ -10,6 +10,7 @@ set -euo pipefail
 
 program=$1
 case_name=$2
+program_file=$(readlink -f "$program")
 
 . "$(dirname "$0")/e2e_support.sh"
 
@@ -31,9 +32,12 @@ expect_one_line() {
   [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "more than one line on standard error"
 }
 
-# True once the process catches SIGTERM (bit 15 of SigCgt): its handler is installed.
+# True once the process runs the program and catches SIGTERM (bit 15 of SigCgt): its
+# handler is installed. Until the program is started, the process is this shell's child,
+# which may catch the signal itself.
 catches_sigterm() {
   local mask
+  [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$program_file" ] || return 1
   mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return 1
   [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }
