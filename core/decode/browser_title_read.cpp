@@ -182,6 +182,7 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
         }
         continue;
       }
+      // A "<title" after the bytes let go: the scan needs the page from its start.
       if (head.dropped() != 0) {
         const std::size_t end = head.End();
         if (!file.Rewind(error)) {
