@@ -133,6 +133,148 @@ bool IsAsciiSafe(std::string_view encoding) {
          encoding != "replacement";
 }
 
+// One page read for its title, block by block, into its head.
+class PageRead {
+ public:
+  PageRead(OpenedFile& file, HeadBytes& head, std::size_t most_head_bytes, int& error)
+      : file_(file), head_(head), most_(most_head_bytes), error_(error) {}
+
+  // The first bytes, which the encoding is taken from: this many, or the whole of a smaller
+  // page, however the reads come.
+  bool ReadFirst() { return Read(std::min(kSniffedBytes, most_)); }
+
+  enum class Quick { kSettled, kForTheParser, kReadFailed };
+  // The title where it is plain to see, or none where no "<title" stands in the page's
+  // bytes; kForTheParser, with the page's head from its start, for everything else.
+  Quick QuickTitle(const SniffedEncoding& sniffed, std::optional<std::string>& title);
+  // The title as the parser finds it in the head and the blocks after it.
+  bool ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::string>& title);
+
+ private:
+  bool Read(std::size_t count) { return ReadOn(file_, head_, count, at_end_, error_); }
+  bool ReadBlock() { return Read(std::min(kBlockSize, most_ - head_.End())); }
+  // Nothing more will be read.
+  bool Last() const { return at_end_ || head_.End() >= most_; }
+  // The page from its start again, as far as it had been read.
+  bool ReadAnew() {
+    const std::size_t end = head_.End();
+    if (!file_.Rewind(error_)) {
+      return false;
+    }
+    head_.Clear();
+    at_end_ = false;
+    return Read(end);
+  }
+
+  OpenedFile& file_;
+  HeadBytes& head_;
+  const std::size_t most_;
+  int& error_;
+  bool at_end_ = false;
+};
+
+PageRead::Quick PageRead::QuickTitle(const SniffedEncoding& sniffed,
+                                     std::optional<std::string>& title) {
+  PlainTitleScan scan;
+  // Where a "<title" may stand that the scan has not come to: until one does, the scan
+  // waits, since nothing before it can change the page's title.
+  std::size_t no_tag_before = 0;
+  for (;;) {
+    const bool last = Last();
+    const std::string_view page =
+        head_.View().substr(head_.dropped() == 0 ? sniffed.mark_bytes : 0);
+    if (!scan.title_start &&
+        FindTag(page, kTitleStart, std::max(scan.at, no_tag_before)) == std::string_view::npos) {
+      if (last) {
+        return Quick::kSettled;
+      }
+      // Before the scan has begun, only the last bytes searched are needed again, where a
+      // tag may begin that the next block completes: a long page without a title is read
+      // through one block's room, and one whose "<title" comes late is read anew.
+      if (scan.at == 0 && head_.size() >= kBlockSize) {
+        head_.KeepLast(kTitleStart.size() - 1);
+        no_tag_before = 0;
+      } else {
+        no_tag_before = page.size() >= 6 ? page.size() - 6 : 0;
+      }
+      if (!ReadBlock()) {
+        return Quick::kReadFailed;
+      }
+      continue;
+    }
+    // A "<title" after the bytes let go: the scan needs the page from its start.
+    if (head_.dropped() != 0) {
+      if (!ReadAnew()) {
+        return Quick::kReadFailed;
+      }
+      no_tag_before = 0;
+      continue;
+    }
+    const PlainTitle plain = ScanPlainTitle(page, scan, last);
+    if (plain.kind == PlainTitle::Kind::kTitle) {
+      const bool utf8 = sniffed.encoding == "UTF-8";
+      const std::string decoded = utf8 ? std::string() : DecodeToUtf8(plain.text, sniffed.encoding);
+      std::string text;
+      if (PlainTitleText(utf8 ? plain.text : decoded, text)) {
+        title = std::move(text);
+        return Quick::kSettled;
+      }
+    }
+    if (plain.kind != PlainTitle::Kind::kNeedsMore || last) {
+      return Quick::kForTheParser;
+    }
+    if (!ReadBlock()) {
+      return Quick::kReadFailed;
+    }
+  }
+}
+
+bool PageRead::ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::string>& title) {
+  // UTF-16 holds no "<title" byte for byte: such a page is parsed as far as the bound.
+  const bool searchable = sniffed.encoding != "UTF-16LE" && sniffed.encoding != "UTF-16BE";
+  std::size_t first_open = std::string_view::npos;
+  std::size_t open_from = 0;
+  std::size_t close_from = 0;
+  for (;;) {
+    const std::string_view head = head_.View();
+    if (searchable && first_open == std::string_view::npos) {
+      first_open = FindTag(head, kTitleStart, open_from);
+      // A tag that the next block completes begins in the last bytes searched.
+      open_from = head.size() >= 6 ? head.size() - 6 : 0;
+      close_from = first_open + 1;
+    }
+    // Each "</title" after the first "<title" may end the title element: parsed up to the
+    // byte after it, the title is settled there, or that tag ended no title and the next is
+    // tried.
+    while (searchable && first_open != std::string_view::npos) {
+      const std::size_t close = FindTag(head, "</title", close_from);
+      if (close == std::string_view::npos || close + 8 > head.size()) {
+        close_from = close == std::string_view::npos
+                         ? std::max(close_from, head.size() >= 7 ? head.size() - 7 : 0)
+                         : close;
+        break;
+      }
+      const BrowserTitleFound found = BrowserTitle(head.substr(0, close + 8), sniffed);
+      if (found.settled) {
+        title = found.title;
+        return true;
+      }
+      close_from = close + 1;
+    }
+    if (Last()) {
+      break;
+    }
+    if (!ReadBlock()) {
+      return false;
+    }
+  }
+  // A title that runs to the end of what was read, or none.
+  if (!searchable || first_open != std::string_view::npos) {
+    title = BrowserTitle(head_.View(), sniffed).title;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& error,
@@ -147,116 +289,23 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
     HeadBytes& head;
     ~TrimAfterPage() { head.Trim(4 * kBlockSize); }
   } const trim{head};
-  bool at_end = false;
-  if (!ReadOn(file, head, std::min(kSniffedBytes, most_head_bytes), at_end, error)) {
+  PageRead read(file, head, most_head_bytes, error);
+  if (!read.ReadFirst()) {
     return false;
   }
   const SniffedEncoding sniffed = SniffEncoding(head.View());
   // Most pages: the title is plain to see, and the parser is not needed.
   if (IsAsciiSafe(sniffed.encoding)) {
-    PlainTitleScan scan;
-    // Where a "<title" may stand that the scan has not come to: until one does, the scan
-    // waits, since nothing before it can change the page's title.
-    std::size_t no_tag_before = 0;
-    for (;;) {
-      const bool last = at_end || head.End() >= most_head_bytes;
-      const std::string_view page =
-          head.View().substr(head.dropped() == 0 ? sniffed.mark_bytes : 0);
-      if (!scan.title_start &&
-          FindTag(page, kTitleStart, std::max(scan.at, no_tag_before)) == std::string_view::npos) {
-        if (last) {
-          return true;
-        }
-        // Before the scan has begun, only the last bytes searched are needed again, where a
-        // tag may begin that the next block completes: a long page without a title is read
-        // through one block's room, and one whose "<title" comes late is read anew.
-        if (scan.at == 0 && head.size() >= kBlockSize) {
-          head.KeepLast(kTitleStart.size() - 1);
-          no_tag_before = 0;
-        } else {
-          no_tag_before = page.size() >= 6 ? page.size() - 6 : 0;
-        }
-        if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.End()), at_end,
-                    error)) {
-          return false;
-        }
-        continue;
-      }
-      // A "<title" after the bytes let go: the scan needs the page from its start.
-      if (head.dropped() != 0) {
-        const std::size_t end = head.End();
-        if (!file.Rewind(error)) {
-          return false;
-        }
-        head.Clear();
-        at_end = false;
-        if (!ReadOn(file, head, end, at_end, error)) {
-          return false;
-        }
-        no_tag_before = 0;
-        continue;
-      }
-      const PlainTitle plain = ScanPlainTitle(page, scan, last);
-      if (plain.kind == PlainTitle::Kind::kTitle) {
-        const bool utf8 = sniffed.encoding == "UTF-8";
-        const std::string decoded =
-            utf8 ? std::string() : DecodeToUtf8(plain.text, sniffed.encoding);
-        std::string text;
-        if (PlainTitleText(utf8 ? plain.text : decoded, text)) {
-          title = std::move(text);
-          return true;
-        }
-      }
-      if (plain.kind != PlainTitle::Kind::kNeedsMore || last) {
-        break;
-      }
-      if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.End()), at_end, error)) {
-        return false;
-      }
-    }
-  }
-  // UTF-16 holds no "<title" byte for byte: such a page is parsed as far as the bound.
-  const bool searchable = sniffed.encoding != "UTF-16LE" && sniffed.encoding != "UTF-16BE";
-  std::size_t first_open = std::string_view::npos;
-  std::size_t open_from = 0;
-  std::size_t close_from = 0;
-  for (;;) {
-    if (searchable && first_open == std::string_view::npos) {
-      first_open = FindTag(head.View(), kTitleStart, open_from);
-      // A tag that the next block completes begins in the last bytes searched.
-      open_from = head.size() >= 6 ? head.size() - 6 : 0;
-      close_from = first_open + 1;
-    }
-    // Each "</title" after the first "<title" may end the title element: parsed up to the
-    // byte after it, the title is settled there, or that tag ended no title and the next is
-    // tried.
-    while (searchable && first_open != std::string_view::npos) {
-      const std::size_t close = FindTag(head.View(), "</title", close_from);
-      if (close == std::string_view::npos || close + 8 > head.size()) {
-        close_from = close == std::string_view::npos
-                         ? std::max(close_from, head.size() >= 7 ? head.size() - 7 : 0)
-                         : close;
-        break;
-      }
-      const BrowserTitleFound found = BrowserTitle(head.View().substr(0, close + 8), sniffed);
-      if (found.settled) {
-        title = found.title;
+    switch (read.QuickTitle(sniffed, title)) {
+      case PageRead::Quick::kSettled:
         return true;
-      }
-      close_from = close + 1;
-    }
-    if (at_end || head.End() >= most_head_bytes) {
-      break;
-    }
-    if (!ReadOn(file, head, std::min(kBlockSize, most_head_bytes - head.size()), at_end, error)) {
-      return false;
+      case PageRead::Quick::kReadFailed:
+        return false;
+      case PageRead::Quick::kForTheParser:
+        break;
     }
   }
-  // A title that runs to the end of what was read, or none.
-  if (!searchable || first_open != std::string_view::npos) {
-    title = BrowserTitle(head.View(), sniffed).title;
-  }
-  return true;
+  return read.ParsedTitle(sniffed, title);
 }
 
 std::optional<Text> ExtractBrowserTitle(const Text& path, FileSystem& file_system) {
