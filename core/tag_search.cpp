@@ -1,10 +1,13 @@
 #include "tag_search.h"
 
+#include <algorithm>
 #include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "text_operations.h"
 
 namespace htmltitles {
 namespace {
@@ -138,6 +141,25 @@ const char* NextNamedTagCandidate(const char* from, const char* last, std::strin
                                   ByteSearch search) {
   return search == ByteSearch::kVector ? VectorNamedTagCandidate(from, last, tag)
                                        : PlainNamedTagCandidate(from, last, tag);
+}
+
+std::size_t FindTagInAnyCase(std::string_view text, std::string_view tag, std::size_t from) {
+  if (text.size() < tag.size()) {
+    return std::string_view::npos;
+  }
+  const char* const begin = text.data();
+  const char* const last = begin + (text.size() - tag.size() + 1);
+  for (const char* p = begin + std::min(from, text.size()); p < last; ++p) {
+    p = NextNamedTagCandidate(p, last, tag, ByteSearch::kVector);
+    if (p == last) {
+      break;
+    }
+    const auto at = static_cast<std::size_t>(p - begin);
+    if (StartsWithInAnyCase(text, at, tag)) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
 }
 
 const char* NextLineEnd(const char* from, const char* end, ByteSearch search) {

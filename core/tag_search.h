@@ -3,6 +3,7 @@
 // allows; confirming a tag is the caller's part.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace htmltitles {
@@ -22,6 +23,10 @@ const char* NextTagCandidate(const char* from, const char* last, ByteSearch sear
 // letter. Reads up to last + tag.size() - 1.
 const char* NextNamedTagCandidate(const char* from, const char* last, std::string_view tag,
                                   ByteSearch search);
+
+// Where tag, "<" and a lower-case name, first stands whole in text from position from on,
+// in any letter case; npos where it does not.
+std::size_t FindTagInAnyCase(std::string_view text, std::string_view tag, std::size_t from);
 
 // The first CR, LF or NUL in [from, end), or end.
 const char* NextLineEnd(const char* from, const char* end, ByteSearch search);

@@ -2,6 +2,7 @@
 // case; every other byte passes unchanged whatever the charset. Positions count from 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -38,9 +39,25 @@ constexpr bool IsAsciiWhitespace(char byte) {
   return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
 }
 
+constexpr bool IsAsciiLetter(char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
 constexpr bool IsAsciiAlphanumeric(char byte) {
-  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= 'A' && byte <= 'Z');
+  return (byte >= '0' && byte <= '9') || IsAsciiLetter(byte);
+}
+
+// Whether text holds lower, a lower-case word, at position at (from 0), in any letter case.
+constexpr bool StartsWithInAnyCase(std::string_view text, std::size_t at, std::string_view lower) {
+  if (at > text.size() || text.size() - at < lower.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (LowerAsciiByte(text[at + i]) != lower[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace htmltitles

@@ -47,12 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  const std::size_t count = std::min<std::size_t>(data[0] % 8 + 1, size - 1);
-  std::vector<std::size_t> reads(data + 1, data + 1 + count);
-  if (reads.empty()) {
-    reads.push_back(1);
-  }
-  const std::string_view page(reinterpret_cast<const char*>(data) + 1 + count, size - 1 - count);
+  const auto [reads, page] = SplitInput(data, size);
 
   const std::optional<std::string> expected = BrowserTitle(page).title;
   MemoryFile file(page, reads);

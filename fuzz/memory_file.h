@@ -43,4 +43,22 @@ class MemoryFile final : public OpenedFile {
   std::size_t next_ = 0;
 };
 
+// A fuzz input taken apart: its first byte says how many of the bytes after it are read
+// sizes (1 to 8, used in turn, at least one of them not 0); the rest is the file.
+struct ReadsAndFile {
+  std::vector<std::size_t> reads;
+  std::string_view file;
+};
+
+inline ReadsAndFile SplitInput(const std::uint8_t* data, std::size_t size) {
+  const std::size_t count = std::min<std::size_t>(data[0] % 8 + 1, size - 1);
+  ReadsAndFile input{{data + 1, data + 1 + count},
+                     {reinterpret_cast<const char*>(data) + 1 + count, size - 1 - count}};
+  if (std::all_of(input.reads.begin(), input.reads.end(),
+                  [](std::size_t read) { return read == 0; })) {
+    input.reads.push_back(1);  // some read must make progress
+  }
+  return input;
+}
+
 }  // namespace htmltitles::fuzz

@@ -88,12 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  const std::size_t count = std::min<std::size_t>(data[0] % 8 + 1, size - 1);
-  std::vector<std::size_t> pieces(data + 1, data + 1 + count);
-  if (std::all_of(pieces.begin(), pieces.end(), [](std::size_t piece) { return piece == 0; })) {
-    pieces.push_back(1);  // some piece must make progress
-  }
-  const std::string_view text(reinterpret_cast<const char*>(data) + 1 + count, size - 1 - count);
+  const auto [pieces, text] = SplitInput(data, size);
 
   TStringList lines;
   SplitTextLines(lines, text);

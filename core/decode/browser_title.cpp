@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "character_references.h"
 #include "core/text_operations.h"
 #include "encoding_sniffing.h"
 #include "text_decoding.h"
@@ -60,33 +61,20 @@ void CapNumericReferences(std::string& text) {
     return;
   }
   std::size_t at = written;
-  while (at < text.size()) {
-    const std::size_t amp = std::min(text.find("&#", at), text.size());
-    const bool hex = amp + 2 < text.size() && (text[amp + 2] == 'x' || text[amp + 2] == 'X');
-    const std::size_t first = std::min(amp + 2 + (hex ? 1 : 0), text.size());
-    std::size_t end = first;
-    std::uint32_t value = 0;
-    for (; end < text.size(); ++end) {
-      const char c = text[end];
-      const bool decimal = c >= '0' && c <= '9';
-      const char lower = LowerAsciiByte(c);
-      if (!decimal && !(hex && lower >= 'a' && lower <= 'f')) {
-        break;
-      }
-      const std::uint32_t digit = decimal ? static_cast<std::uint32_t>(c - '0')
-                                          : static_cast<std::uint32_t>(lower - 'a' + 10);
-      value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + digit, 0x110000);
-    }
-    std::memmove(text.data() + written, text.data() + at, first - at);
-    written += first - at;
-    const std::string_view digits = value > 0x10FFFF
-                                        ? std::string_view(hex ? "FFFD" : "65533")
-                                        : std::string_view(text).substr(first, end - first);
+  for (std::size_t amp = written; amp != std::string::npos; amp = text.find("&#", at)) {
+    const NumericReference reference = NumericReferenceAt(text, amp);
+    std::memmove(text.data() + written, text.data() + at, reference.digits - at);
+    written += reference.digits - at;
+    const std::string_view digits =
+        reference.value > 0x10FFFF
+            ? std::string_view(reference.hex ? "FFFD" : "65533")
+            : std::string_view(text).substr(reference.digits, reference.end - reference.digits);
     std::memmove(text.data() + written, digits.data(), digits.size());
     written += digits.size();
-    at = end;
+    at = reference.end;
   }
-  text.resize(written);
+  std::memmove(text.data() + written, text.data() + at, text.size() - at);
+  text.resize(written + text.size() - at);
 }
 
 // ASCII whitespace stripped at both ends of text and each inner run collapsed to one space.

@@ -12,7 +12,6 @@
 #include "core/exceptions.h"
 #include "core/file_reading.h"
 #include "core/tag_search.h"
-#include "core/text_operations.h"
 #include "encoding_sniffing.h"
 #include "plain_title_scan.h"
 #include "plain_title_text.h"
@@ -26,29 +25,6 @@ namespace {
 constexpr std::size_t kSniffedBytes = 4 * 1024;
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::string_view kTitleStart = "<title";
-
-// Where tag, "<" and a lower-case name, next stands in text from at on, in any letter case.
-std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t at) {
-  if (text.size() < tag.size()) {
-    return std::string_view::npos;
-  }
-  const char* const begin = text.data();
-  const char* const last = begin + (text.size() - tag.size() + 1);
-  for (const char* p = begin + std::min(at, text.size()); p < last; ++p) {
-    p = NextNamedTagCandidate(p, last, tag, ByteSearch::kVector);
-    if (p == last) {
-      break;
-    }
-    std::size_t same = 1;
-    while (same < tag.size() && LowerAsciiByte(p[same]) == tag[same]) {
-      ++same;
-    }
-    if (same == tag.size()) {
-      return static_cast<std::size_t>(p - begin);
-    }
-  }
-  return std::string_view::npos;
-}
 
 // The bytes of a page read so far, in room that grows without being cleared first: each
 // byte of it is written by a read before it is looked at.
@@ -184,7 +160,8 @@ PageRead::Quick PageRead::QuickTitle(const SniffedEncoding& sniffed,
     const std::string_view page =
         head_.View().substr(head_.dropped() == 0 ? sniffed.mark_bytes : 0);
     if (!scan.title_start &&
-        FindTag(page, kTitleStart, std::max(scan.at, no_tag_before)) == std::string_view::npos) {
+        FindTagInAnyCase(page, kTitleStart, std::max(scan.at, no_tag_before)) ==
+            std::string_view::npos) {
       if (last) {
         return Quick::kSettled;
       }
@@ -238,7 +215,7 @@ bool PageRead::ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::st
   for (;;) {
     const std::string_view head = head_.View();
     if (searchable && first_open == std::string_view::npos) {
-      first_open = FindTag(head, kTitleStart, open_from);
+      first_open = FindTagInAnyCase(head, kTitleStart, open_from);
       // A tag that the next block completes begins in the last bytes searched.
       open_from = head.size() >= 6 ? head.size() - 6 : 0;
       close_from = first_open + 1;
@@ -247,7 +224,7 @@ bool PageRead::ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::st
     // byte after it, the title is settled there, or that tag ended no title and the next is
     // tried.
     while (searchable && first_open != std::string_view::npos) {
-      const std::size_t close = FindTag(head, "</title", close_from);
+      const std::size_t close = FindTagInAnyCase(head, "</title", close_from);
       if (close == std::string_view::npos || close + 8 > head.size()) {
         close_from = close == std::string_view::npos
                          ? std::max(close_from, head.size() >= 7 ? head.size() - 7 : 0)

@@ -19,22 +19,6 @@ constexpr Label kLabels[] = {
 #include "encoding_labels.inc"
 };
 
-bool IsAsciiLetter(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
-bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view lower) {
-  if (text.size() - std::min(at, text.size()) < lower.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    if (LowerAsciiByte(text[at + i]) != lower[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The charset that a meta element's content attribute names ("text/html; charset=koi8-r"),
 // as the HTML standard extracts it; value is in lower case already.
 std::optional<std::string_view> EncodingInContent(std::string_view value) {
@@ -90,7 +74,7 @@ class Prescan {
         at_ = end + 3;
         continue;
       }
-      if (StartsWithNoCase(bytes_, at_, "<meta") && at_ + 5 < bytes_.size() &&
+      if (StartsWithInAnyCase(bytes_, at_, "<meta") && at_ + 5 < bytes_.size() &&
           (IsAsciiWhitespace(bytes_[at_ + 5]) || bytes_[at_ + 5] == '/')) {
         at_ += 5;
         bool ended = false;
@@ -275,8 +259,7 @@ std::optional<std::string_view> EncodingForLabel(std::string_view label) {
   while (!label.empty() && IsAsciiWhitespace(label.back())) {
     label.remove_suffix(1);
   }
-  std::string lower(label);
-  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAsciiByte);
+  const Text lower = LowerAscii(label);
   const auto* found = std::lower_bound(
       std::begin(kLabels), std::end(kLabels), lower,
       [](const Label& entry, const std::string& wanted) { return entry.label < wanted; });

@@ -10,10 +10,6 @@
 namespace htmltitles {
 namespace {
 
-bool IsLetter(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
 // Elements after whose start tag the parser reads on in another way, or may drop a title;
 // the title itself is what the scan looks for.
 bool ChangesTheParse(std::string_view name) {
@@ -56,7 +52,7 @@ class Scan {
         return {PlainTitle::Kind::kNeedsMore, {}};
       }
       const char next = head_[at_ + 1];
-      if (IsLetter(next)) {
+      if (IsAsciiLetter(next)) {
         std::string_view name;
         if (!Tag(at_ + 1, name)) {
           return {PlainTitle::Kind::kNeedsMore, {}};
@@ -73,7 +69,7 @@ class Scan {
         if (Remaining() < 3) {
           return {PlainTitle::Kind::kNeedsMore, {}};
         }
-        if (IsLetter(head_[at_ + 2])) {
+        if (IsAsciiLetter(head_[at_ + 2])) {
           std::string_view name;
           if (!Tag(at_ + 2, name)) {
             return {PlainTitle::Kind::kNeedsMore, {}};
@@ -208,26 +204,22 @@ class Scan {
   PlainTitle TitleText() {
     constexpr std::string_view kEndTag = "</title";
     const std::size_t start = *state_.title_start;
-    // Where an end tag begins whose next byte is read too.
-    const std::size_t complete = head_.size() > kEndTag.size() ? head_.size() - kEndTag.size() : 0;
-    const char* const begin = head_.data();
-    const char* const last = begin + complete;
-    for (const char* p = begin + std::min(state_.searched, complete); p < last; ++p) {
-      p = NextNamedTagCandidate(p, last, kEndTag, ByteSearch::kVector);
-      if (p == last) {
-        break;
+    for (std::size_t at = FindTagInAnyCase(head_, kEndTag, state_.searched);
+         at != std::string_view::npos; at = FindTagInAnyCase(head_, kEndTag, at + 1)) {
+      if (at + kEndTag.size() >= head_.size()) {
+        // The byte after it is still to come.
+        state_.searched = at;
+        return TitleToTheEnd(start);
       }
-      bool same = true;
-      for (std::size_t i = 1; i < kEndTag.size() && same; ++i) {
-        same = LowerAsciiByte(p[i]) == kEndTag[i];
-      }
-      const char after = p[kEndTag.size()];
-      if (same && (IsAsciiWhitespace(after) || after == '/' || after == '>')) {
-        const auto end = static_cast<std::size_t>(p - begin);
-        return {PlainTitle::Kind::kTitle, head_.substr(start, end - start)};
+      const char after = head_[at + kEndTag.size()];
+      if (IsAsciiWhitespace(after) || after == '/' || after == '>') {
+        return {PlainTitle::Kind::kTitle, head_.substr(start, at - start)};
       }
     }
-    state_.searched = std::max(state_.searched, complete);
+    // An end tag that the next block completes begins after the last place it fits whole.
+    if (head_.size() >= kEndTag.size()) {
+      state_.searched = std::max(state_.searched, head_.size() - kEndTag.size() + 1);
+    }
     return TitleToTheEnd(start);
   }
 

@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "character_references.h"
 #include "core/text_operations.h"
-#include "named_references.h"
 #include "text_decoding.h"
 
 namespace htmltitles {
@@ -38,31 +38,13 @@ Reference ReferenceAt(std::string_view text, std::size_t amp) {
     }
     return {Reference::Kind::kNamed, 1 + named.length, named.characters};
   }
-  const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
-  const std::size_t first = hex ? 2 : 1;
-  std::size_t digit = first;
-  std::uint32_t value = 0;
-  // Six digits reach past the plane in either base; a longer reference is the parser's.
-  while (digit < rest.size() && digit - first < 6) {
-    const char c = rest[digit];
-    int d = -1;
-    if (c >= '0' && c <= '9') {
-      d = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      d = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      d = c - 'A' + 10;
-    }
-    if (d < 0) {
-      break;
-    }
-    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
-    ++digit;
-  }
+  const NumericReference numeric = NumericReferenceAt(text, amp);
+  const std::uint32_t value = numeric.value;
   const bool plain = (value >= 0x20 && value < 0x7F) || (value >= 0xA0 && value < 0xD800) ||
                      (value >= 0xE000 && value < 0xFDD0) || (value > 0xFDEF && value < 0xFFFE);
-  if (digit > first && digit < rest.size() && rest[digit] == ';' && plain) {
-    return {Reference::Kind::kNumeric, 1 + digit + 1, {}, value};
+  if (numeric.end > numeric.digits && numeric.end < text.size() && text[numeric.end] == ';' &&
+      plain) {
+    return {Reference::Kind::kNumeric, numeric.end + 1 - amp, {}, value};
   }
   return {Reference::Kind::kForTheParser, 0, {}, 0};
 }

@@ -1,4 +1,4 @@
-#include "named_references.h"
+#include "character_references.h"
 
 #include <algorithm>
 #include <iterator>
@@ -21,6 +21,26 @@ constexpr Entry kReferences[] = {
 constexpr std::size_t kLongestName = 32;
 
 }  // namespace
+
+NumericReference NumericReferenceAt(std::string_view text, std::size_t amp) {
+  NumericReference reference;
+  reference.hex = amp + 2 < text.size() && (text[amp + 2] == 'x' || text[amp + 2] == 'X');
+  reference.digits = std::min(amp + 2 + (reference.hex ? 1 : 0), text.size());
+  reference.end = reference.digits;
+  for (; reference.end < text.size(); ++reference.end) {
+    const char c = text[reference.end];
+    const bool decimal = c >= '0' && c <= '9';
+    const char lower = LowerAsciiByte(c);
+    if (!decimal && !(reference.hex && lower >= 'a' && lower <= 'f')) {
+      break;
+    }
+    const std::uint32_t digit = decimal ? static_cast<std::uint32_t>(c - '0')
+                                        : static_cast<std::uint32_t>(lower - 'a' + 10);
+    reference.value =
+        std::min<std::uint32_t>(reference.value * (reference.hex ? 16 : 10) + digit, 0x110000);
+  }
+  return reference;
+}
 
 NamedReference LongestNamedReference(std::string_view after_amp) {
   // A name is letters and digits, then perhaps a semicolon: no longer prefix can be one.
