@@ -41,9 +41,6 @@ bool ListTreeDirectory(DirectorySearch& search, const TreeOptions& options, List
   FileMaskMatcher html(kHtmlFileMask);
   DirectoryEntry entry;
   DirectorySearch::Step step = search.Next(entry, error);
-  if (step != DirectorySearch::Step::kEntry) {
-    return false;
-  }
   for (; step == DirectorySearch::Step::kEntry; step = search.Next(entry, error)) {
     if (entry.name == "." || entry.name == "..") {
       continue;

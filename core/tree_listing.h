@@ -41,7 +41,9 @@ bool IsBelow(const std::shared_ptr<const Ancestor>& ancestors, const DirectoryId
 using Subdirectory = std::pair<Text, bool>;
 
 // Enumerates the search's directory into the files to read and the subdirectories to walk.
-// False with error set when an enumeration step fails, or the first finds nothing.
+// False with error set when an enumeration step fails. A directory that lists no entry at
+// all, not even "." and ".." (one removed while it is read, or on a file system that lists
+// neither), is empty.
 bool ListTreeDirectory(DirectorySearch& search, const TreeOptions& options, ListedFiles& files,
                        std::vector<Subdirectory>& subdirectories, int& error);
 

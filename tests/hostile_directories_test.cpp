@@ -372,6 +372,23 @@ TEST(HostileDirectory, WhatTheUserMayNotReadInATreeIsReportedAndTheWalkGoesOn) {
   }
 }
 
+// A directory removed while it is read lists no entry at all, not even "." and "..": it is
+// an empty directory, however it is read, and no failure.
+TEST(HostileDirectory, DirectoryRemovedWhileItIsReadIsEmpty) {
+  const std::vector<std::string> ways[] = {
+      {"-r"}, {"--sort"}, {"-r", "-j", "8"}, {"-k", "-r", "-H"}};
+  for (const std::vector<std::string>& arguments : ways) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const TempDir site;
+    std::filesystem::create_directory(site / "removed");
+    const Outcome outcome = test::RunCli(
+        arguments, {.cwd = site / "removed", .remove_cwd = true, .time_limit = kTimeLimit});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+  }
+}
+
 TEST(HostileDirectory, SparseFileOf3GiBIsReadOnlyAsFarAsItsOutcome) {
   struct Case {
     const char* name;

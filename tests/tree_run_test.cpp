@@ -17,12 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/exceptions.h"
 #include "core/platform/linux_file_system.h"
+#include "support/fake_file_system.h"
 #include "support/temp_dir.h"
 
 namespace htmltitles {
@@ -215,9 +217,9 @@ TEST(TreeRun, TenThousandLevelsDeep) {
 }
 
 // The real file system, with each subdirectory named "gone" replaced by a file between the
-// listing of its parent and its own opening, as while the run goes on. With
-// only_first_thread, no other thread than the one that made it opens a subdirectory: each
-// such open fails for want of descriptors.
+// listing of its parent and its own opening, and each one named "removed" removed once it is
+// opened, as while the run goes on. With only_first_thread, no other thread than the one
+// that made it opens a subdirectory: each such open fails for want of descriptors.
 class VanishingFileSystem final : public FileSystem {
  public:
   explicit VanishingFileSystem(bool only_first_thread = false)
@@ -257,6 +259,9 @@ class VanishingFileSystem final : public FileSystem {
         std::ofstream(path_ + "gone") << "now a file";
       }
       std::unique_ptr<DirectorySearch> search = inner_->OpenSubdirectory(name, follow_links, error);
+      if (search && name == "removed") {
+        std::filesystem::remove_all(path);
+      }
       return search ? std::make_unique<Search>(std::move(search), path, only_) : nullptr;
     }
     bool LeadsToDirectory(std::string_view name) const override {
@@ -384,6 +389,95 @@ TEST(TreeRun, DirectoryReplacedByAFileWhileTheRunGoesOn) {
       expected.push_back("b/page.htm=b");
     }
     EXPECT_EQ(window.lines, expected);
+  }
+}
+
+// A directory removed once it is opened lists no entry at all, not even "." and "..": it is
+// empty, and the walk goes on past it without a word, by every thread count alike.
+TEST(TreeRun, DirectoryRemovedWhileItIsWalkedIsEmpty) {
+  for (const FileFailures failures : {FileFailures::kEndTheRun, FileFailures::kReportAndGoOn}) {
+    SCOPED_TRACE(failures == FileFailures::kReportAndGoOn ? "going on" : "ending");
+    for (const unsigned threads : {1u, 8u}) {
+      SCOPED_TRACE(threads);
+      const TempDir site;
+      for (const char* directory : {"a", "a/removed", "a/removed/inner", "b"}) {
+        std::filesystem::create_directory(site / directory);
+      }
+      Page(site, "a/page.htm", "A");
+      Page(site, "a/removed/lost.htm", "Lost");
+      Page(site, "b/page.htm", "B");
+      VanishingFileSystem file_system;
+      RecordingTreeWindow window(site.Path() + "/");
+      const RunEnd end = RunTree(
+          window, file_system,
+          {.threads = FixedReadThreads(threads), .failures = failures, .sort_by_name = true});
+      EXPECT_EQ(end, RunEnd::kDone);
+      EXPECT_EQ(window.lines, (std::vector<std::string>{"a/page.htm=a", "b/page.htm=b"}));
+    }
+  }
+}
+
+// The window of a run over the scripted file system: "name=title" for each title and
+// "cannot list below: reason" for each listing that failed.
+class ReasonWindow final : public TreeWindow {
+ public:
+  Text DirectoryText() override { return "/d"; }
+  void ClearTitles() override {}
+  void EnterDirectory(std::string_view below) override { below_ = below; }
+  void ReportLoop(std::string_view) override {}
+  void AppendTitle(std::string_view name, std::string_view title) override {
+    lines.push_back(std::string(name) + "=" + std::string(title));
+  }
+  void ShowErrorBox(std::string_view, std::string_view reason) override {
+    lines.push_back("cannot list " + below_ + ": " + std::string(reason));
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  std::string below_;
+};
+
+// On a file system that lists no "." and "..", a directory without entries lists nothing at
+// all: it is empty, read alone or as a tree. A step that fails is reported with its reason,
+// the first one too.
+TEST(TreeRun, DirectoryThatListsNothingIsEmptyAndAFailedStepHasItsReason) {
+  struct Case {
+    const char* name;
+    std::vector<test::FakeEntry> entries;
+    std::optional<std::size_t> fail_after_entries;
+    RunEnd end;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"no entry at all", {}, std::nullopt, RunEnd::kDone, {}},
+      {"first step fails", {}, 0, RunEnd::kListingFailed, {"cannot list : Input/output error"}},
+      {"step after a page fails",
+       {{"a.htm"}},
+       1,
+       RunEnd::kListingFailed,
+       {"cannot list : Input/output error"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const bool descend : {false, true}) {
+      SCOPED_TRACE(descend ? "tree" : "top directory alone");
+      for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        test::FakeFileSystem file_system;
+        file_system.directories["/d/"] = row.entries;
+        file_system.files["/d/a.htm"].bytes = "<title>A</title>";
+        file_system.fail_after_entries = row.fail_after_entries;
+        file_system.messages = {{5, "Input/output error\n"}};
+        ReasonWindow window;
+        EXPECT_EQ(RunTree(window, file_system,
+                          {.threads = FixedReadThreads(threads),
+                           .descend = descend,
+                           .sort_by_name = !descend}),
+                  row.end);
+        EXPECT_EQ(window.lines, row.lines);
+      }
+    }
   }
 }
 

@@ -160,7 +160,8 @@ pid_t Start(const std::vector<std::string>& arguments, int out_fd, int err_fd,
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if ((!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) || dup2(in_fd, 0) < 0 ||
+    if ((!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) ||
+        (options.remove_cwd && rmdir(options.cwd.c_str()) != 0) || dup2(in_fd, 0) < 0 ||
         dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
       _exit(126);
     }

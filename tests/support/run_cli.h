@@ -42,6 +42,9 @@ struct Credentials {
 struct RunOptions {
   // The driver's current directory; the test's when empty.
   std::string cwd{};
+  // The current directory, which must be empty, is removed once the driver is in it and
+  // before it starts, as a directory removed while it is read.
+  bool remove_cwd = false;
   LocaleVariables locale = kCLocale;
   // RLIMIT_AS of the driver in bytes, when set.
   std::optional<std::uint64_t> address_space_limit{};
