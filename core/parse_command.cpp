@@ -29,9 +29,13 @@ class ListingProgressToWindow final : public ListingProgress {
 
 }  // namespace
 
-void ShowListingFailure(ParseWindow& window, int error, FileSystem& file_system) {
+RunEnd ShowListingFailure(ParseWindow& window, int error, FileSystem& file_system) {
+  if (window.RunAbandoned()) {
+    return RunEnd::kAbandoned;
+  }
   window.ShowErrorBox(kListingErrorMessage,
                       error != 0 ? SystemErrorText(error, file_system) : Text());
+  return RunEnd::kListingFailed;
 }
 
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
@@ -63,8 +67,10 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
       const int error = files->directory.error;
       // The directory is let go before the box waits for the user.
       files->directory.search.reset();
-      ShowListingFailure(window, error, file_system);
-      end = RunEnd::kListingFailed;
+      end = ShowListingFailure(window, error, file_system);
+      if (end == RunEnd::kAbandoned) {
+        return end;
+      }
     }
   }
   timing.ShowParseTime();

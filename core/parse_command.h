@@ -26,8 +26,9 @@ class ParseWindow {
   // Shows a modal error box and returns once the user has dismissed it; reason is the
   // system's text for the listing's failed step, empty when that gave none.
   virtual void ShowErrorBox(std::string_view message, std::string_view reason) = 0;
-  // Asked before each listed file is read: true abandons the run there, as when the program
-  // is told to end while a long run blocks it. Never, unless overridden.
+  // Asked before each listed file is read, and before the error box of a listing that
+  // failed: true abandons the run there, as when the program is told to end or the window
+  // is closed while a long run blocks it. Never, unless overridden.
   virtual bool RunAbandoned() { return false; }
   // Told every few dozen names while the listing goes on, before RunAbandoned is first asked:
   // a window that keeps itself painted through a long run does so here too. Nothing, unless
@@ -56,20 +57,23 @@ class ParseTimingPoints {
 inline constexpr std::string_view kHtmlFileMask = "*.htm*";
 inline constexpr std::string_view kListingErrorMessage = "An error occurred (BuildFileList).";
 
-// Shows the error box of a listing that failed, with the system's text for error, none for 0.
-void ShowListingFailure(ParseWindow& window, int error, FileSystem& file_system);
-
 // How a run that no exception left ended.
 enum class RunEnd { kDone, kListingFailed, kAbandoned };
 
+// Shows the error box of a listing that failed, with the system's text for error, none for 0,
+// and gives kListingFailed; a run that the window abandoned while it listed (closed meanwhile)
+// shows nothing and gives kAbandoned.
+RunEnd ShowListingFailure(ParseWindow& window, int error, FileSystem& file_system);
+
 // Lists the directory and replaces the window's titles; a listing that fails shows the
-// error box instead and leaves the titles as they were. A file that cannot be read ends
-// the run with its exception, the titles appended so far staying. A run that the window
-// abandons returns before its next file, the titles appended so far staying, without its end
-// point. The run's shape: the listing (the names and the directory held open), then a
-// source of the files' outcomes in listing order, then the window. With more than one
-// thread, workers read the files ahead of the window, with the same outcome; with one, the
-// files are read one after another on the caller's thread and no thread is started.
+// error box instead, unless the run was abandoned meanwhile, and leaves the titles as they
+// were. A file that cannot be read ends the run with its exception, the titles appended so
+// far staying. A run that the window abandons returns before its next file, the titles
+// appended so far staying, without its end point. The run's shape: the listing (the names
+// and the directory held open), then a source of the files' outcomes in listing order, then
+// the window. With more than one thread, workers read the files ahead of the window, with
+// the same outcome; with one, the files are read one after another on the caller's thread
+// and no thread is started.
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                        ReadThreads threads = FixedReadThreads(1),
                        FileFailures failures = FileFailures::kEndTheRun,

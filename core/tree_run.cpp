@@ -23,8 +23,7 @@ RunEnd RunOneDirectory(TreeWindow& window, FileSystem& file_system, const TreeOp
   std::vector<Subdirectory> none;
   if (!search || !ListTreeDirectory(*search, options, *files, none, error)) {
     search.reset();
-    ShowListingFailure(window, error, file_system);
-    return RunEnd::kListingFailed;
+    return ShowListingFailure(window, error, file_system);
   }
   files->directory.search = std::move(search);
   const LetGoOfDirectory let_go(*files);
@@ -55,8 +54,10 @@ RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const TreeOptions& o
         window.ReportLoop(directory.below);
         continue;
       case TreeWalk::Directory::Kind::kCannotList:
+        if (ShowListingFailure(window, directory.error, file_system) == RunEnd::kAbandoned) {
+          return RunEnd::kAbandoned;
+        }
         listing_failed = true;
-        ShowListingFailure(window, directory.error, file_system);
         if (options.failures != FileFailures::kReportAndGoOn) {
           return RunEnd::kListingFailed;
         }

@@ -27,10 +27,10 @@ class TreeWindow : public ParseWindow {
 };
 
 // Reads the tree whose top is the window's directory text. A directory that cannot be listed
-// shows the error box and ends the run, or with FileFailures::kReportAndGoOn the walk goes on
-// without it; kListingFailed when one could not be listed. A file that cannot be read ends
-// the run with its exception unless the run goes on. Offers no timing points: the caller
-// times its runs.
+// shows the error box (none in a run abandoned meanwhile, which ends there) and ends the run,
+// or with FileFailures::kReportAndGoOn the walk goes on without it; kListingFailed when one
+// could not be listed. A file that cannot be read ends the run with its exception unless the
+// run goes on. Offers no timing points: the caller times its runs.
 RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const TreeOptions& options);
 
 }  // namespace htmltitles

@@ -1,7 +1,7 @@
 // A run long enough to outlast the window's repaint interval: each file takes a few
 // milliseconds, spent in the check the window asks before it. The window paints the titles
 // so far while the run goes on, keeps the run one undo step, and ends a run when it is
-// closed during it.
+// closed during it, also during a listing that then fails.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include "app/window/Unit1.h"
 #include "core/locale_format_settings.h"
 #include "support/app_window.h"
+#include "support/fake_file_system.h"
 #include "support/temp_dir.h"
 
 namespace htmltitles {
@@ -146,6 +147,39 @@ TEST_F(LongRun, ClosedDuringTheRunAbandonsItAndTheNextRunGoesOn) {
   form_.show();
   form_.ButtonClick();
   EXPECT_EQ(memo()->document()->blockCount(), kPages) << "a later run is not abandoned";
+}
+
+// Closed while the listing goes on, and the listing then fails: the run ends there, with no
+// error box over a window that is gone and no time.
+TEST(LongListing, ClosedDuringAListingThatThenFailsShowsNoBox) {
+  test::FakeFileSystem files;
+  std::vector<test::FakeEntry>& entries = files.directories["/d/"];
+  // Enough names that the window handles its events while they are listed.
+  for (int page = 0; page < 4096; ++page) {
+    entries.push_back({"p" + std::to_string(page) + ".htm"});
+  }
+  files.fail_after_entries = entries.size();
+  test::ShownForm window;
+  window.form.SetFileSystem(files);
+  // Each chance to handle events is taken, however fast the listing goes.
+  window.form.SetRunRepaintInterval({});
+  window.memo()->setPlainText("kept");
+  window.edit()->setText("/d");
+  const QString caption = window.label("Label3")->text();
+
+  bool closed_during_run = false;
+  QTimer::singleShot(0, &window.form, [&] {
+    closed_during_run = true;
+    window.form.close();
+  });
+  const test::SeenBox box = test::WatchModalBox([&] { window.form.ButtonClick(); });
+
+  ASSERT_TRUE(closed_during_run);
+  EXPECT_FALSE(box.shown) << box.title.toStdString() << ": " << box.text.toStdString();
+  EXPECT_FALSE(window.form.isVisible());
+  EXPECT_EQ(window.memo()->toPlainText(), "kept");
+  EXPECT_EQ(window.label("Label3")->text().toStdString(), caption.toStdString())
+      << "an abandoned run shows no time";
 }
 
 }  // namespace

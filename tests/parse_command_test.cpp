@@ -315,6 +315,23 @@ TEST_F(ParseCommandTest, FailedListingShowsTheErrorBoxAndLeavesTheTitles) {
   }
 }
 
+// A run abandoned while its listing goes on, as when the window is closed then, shows no box
+// for a listing that then fails, and ends without its end point.
+TEST_F(ParseCommandTest, ListingThatFailsAfterTheRunWasAbandonedShowsNoBox) {
+  files_.directories["/d/"] = {{"."}, {".."}, {"a.htm"}, {"b.htm"}};
+  files_.fail_after_entries = 3;
+  files_.on_entry = [this](std::size_t entry) {
+    if (entry == 2) {
+      window_.abandon_at_titles = 0;
+    }
+  };
+  window_.titles = {"earlier"};
+
+  EXPECT_EQ(Run("/d"), (Log{"start", "dir", "search:/d/"}));
+  EXPECT_EQ(window_.titles, std::vector<std::string>{"earlier"});
+  EXPECT_EQ(files_.open_searches, 0);
+}
+
 TEST_F(ParseCommandTest, FileThatCannotBeOpenedEndsTheRunBeforeTheEndPoint) {
   files_.directories["/d/"] = {{"."}, {"a.htm"}, {"gone.htm"}, {"c.htm"}};
   files_.files = {{"/d/a.htm", Titled("A")}, {"/d/c.htm", Titled("C")}};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -418,7 +419,7 @@ TEST(TreeRun, DirectoryRemovedWhileItIsWalkedIsEmpty) {
 }
 
 // The window of a run over the scripted file system: "name=title" for each title and
-// "cannot list below: reason" for each listing that failed.
+// "cannot list below: reason" for each listing that failed; abandoned once told to be.
 class ReasonWindow final : public TreeWindow {
  public:
   Text DirectoryText() override { return "/d"; }
@@ -431,8 +432,11 @@ class ReasonWindow final : public TreeWindow {
   void ShowErrorBox(std::string_view, std::string_view reason) override {
     lines.push_back("cannot list " + below_ + ": " + std::string(reason));
   }
+  bool RunAbandoned() override { return abandoned; }
 
   std::vector<std::string> lines;
+  // Set from whichever thread lists.
+  std::atomic<bool> abandoned = false;
 
  private:
   std::string below_;
@@ -477,6 +481,32 @@ TEST(TreeRun, DirectoryThatListsNothingIsEmptyAndAFailedStepHasItsReason) {
                   row.end);
         EXPECT_EQ(window.lines, row.lines);
       }
+    }
+  }
+}
+
+// A run abandoned while a directory is listed, as when the window is closed then, shows no
+// box for that listing's failure and ends there.
+TEST(TreeRun, ListingThatFailsAfterTheRunWasAbandonedShowsNoBox) {
+  for (const bool descend : {false, true}) {
+    SCOPED_TRACE(descend ? "tree" : "top directory alone");
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(threads);
+      test::FakeFileSystem file_system;
+      file_system.directories["/d/"] = {{"a.htm"}, {"b.htm"}};
+      file_system.fail_after_entries = 2;
+      ReasonWindow window;
+      file_system.on_entry = [&window](std::size_t entry) {
+        if (entry == 1) {
+          window.abandoned = true;
+        }
+      };
+      EXPECT_EQ(RunTree(window, file_system,
+                        {.threads = FixedReadThreads(threads),
+                         .failures = FileFailures::kReportAndGoOn,
+                         .descend = descend}),
+                RunEnd::kAbandoned);
+      EXPECT_EQ(window.lines, std::vector<std::string>{});
     }
   }
 }

@@ -138,7 +138,7 @@ void TForm1::ButtonClick() {
     // Busy until the run ends; an error that ends it takes the cursor back before its box.
     const OverrideCursor busy(Qt::WaitCursor);
     const TitlesEditScope titles_edit(*this);
-    RunParseCommand(*this, *platform_.file_system, run_timing_, DefaultReadThreads());
+    RunParseCommand(*this, *file_system_, run_timing_, DefaultReadThreads());
   });
   in_run_ = false;
   keep_alive_.Finish();

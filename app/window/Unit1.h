@@ -50,6 +50,9 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   void SetRunRepaintInterval(RunKeepAlive::Clock::duration interval) {
     keep_alive_.SetInterval(interval);
   }
+  // The file system the runs read: the system's, unless a test gives one that scripts a
+  // fault; it must outlive the window.
+  void SetFileSystem(FileSystem& file_system) { file_system_ = &file_system; }
 
   // ParseWindow: the text of Edit in the locale's charset, and Memo's lines.
   Text DirectoryText() override;
@@ -126,6 +129,7 @@ class TForm1 final : public QWidget, public ParseWindow, public TimeCaption {
   const AbandonCheck abandon_check_;
   const LocaleTextCodec codec_;
   SystemPlatform platform_;
+  FileSystem* file_system_ = platform_.file_system.get();
   ParseTiming timing_;
   TimingWithTitles run_timing_{*this};
   RunKeepAlive keep_alive_{[this] { showRunProgress(); }};
