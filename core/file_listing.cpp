@@ -167,19 +167,11 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
   const bool need_directory_bit = (attribute_mask & kAttrDirectory) == 0;
   listed.search = file_system.OpenSearch(directory, need_directory_bit, error);
   DirectorySearch* const search = listed.search.get();
-  if (search == nullptr) {
+  DirectoryEntry entry;
+  if (search == nullptr || search->Next(entry, error) != DirectorySearch::Step::kEntry) {
     return false;
   }
-  DirectoryEntry entry;
   for (;;) {
-    switch (search->Next(entry, error)) {
-      case DirectorySearch::Step::kEntry:
-        break;
-      case DirectorySearch::Step::kNoMoreEntries:
-        return true;
-      case DirectorySearch::Step::kFailed:
-        return false;
-    }
     // Only the six attribute bits take part; any higher bits are ignored.
     const std::uint32_t attributes = entry.attributes & kAttrAll;
     const bool attributes_requested = (attributes & attribute_mask) == attributes;
@@ -194,6 +186,14 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
           break;
         }
       }
+    }
+    switch (search->Next(entry, error)) {
+      case DirectorySearch::Step::kEntry:
+        break;
+      case DirectorySearch::Step::kNoMoreEntries:
+        return true;
+      case DirectorySearch::Step::kFailed:
+        return false;
     }
   }
 }

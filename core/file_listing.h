@@ -50,9 +50,8 @@ bool MatchWildcard(std::string_view mask, std::string_view name, std::int64_t st
 
 // Appends to list every entry of the path's directory whose attributes are all within
 // attribute_mask and whose name matches one of the path's ";"-separated masks. False when
-// the directory cannot be opened or an enumeration step fails; the names appended before a
-// failure stay. A directory that lists no entry at all, not even "." and ".." (one removed
-// while it is read, or on a file system that lists neither), is empty.
+// the directory cannot be enumerated or an enumeration step fails; the names appended
+// before a failure stay.
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
                    FileSystem& file_system);
 

@@ -549,7 +549,7 @@ TEST_F(BuildFileListFake, LaterStepThatFailsKeepsTheNamesBeforeIt) {
   ExpectCleanedUp();
 }
 
-TEST(BuildFileList, FirstStepThatFailsLeavesTheListAlone) {
+TEST(BuildFileList, FirstStepThatFindsNothingLeavesTheListAlone) {
   struct Case {
     const char* name;
     bool directory_exists;
@@ -557,6 +557,7 @@ TEST(BuildFileList, FirstStepThatFailsLeavesTheListAlone) {
   };
   const Case cases[] = {
       {"directory cannot be opened", false, std::nullopt},
+      {"directory without any entry", true, std::nullopt},
       {"first step fails", true, 0},
   };
   for (const Case& row : cases) {
@@ -573,19 +574,6 @@ TEST(BuildFileList, FirstStepThatFailsLeavesTheListAlone) {
     EXPECT_EQ(file_system.searched, Names{"/d/"});
     EXPECT_EQ(file_system.open_searches, 0);
   }
-}
-
-// As a directory removed while it is listed, or one of a file system that lists no "." and
-// "..": an empty directory, held open like any other.
-TEST_F(BuildFileListFake, DirectoryWithoutAnyEntryIsListedEmpty) {
-  file_system.directories["/d/"] = {};
-  ListedDirectory listed;
-  EXPECT_TRUE(BuildFileList("/d/*.htm*", kAttrAll, list, file_system, listed));
-  EXPECT_EQ(NamesOf(list), Names{"earlier.htm"});
-  EXPECT_NE(listed.search, nullptr);
-  EXPECT_EQ(listed.error, 0);
-  listed.search.reset();
-  ExpectCleanedUp();
 }
 
 TEST_F(BuildFileListFake, AppendsAfterWhatTheListHolds) {

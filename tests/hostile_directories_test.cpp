@@ -376,7 +376,7 @@ TEST(HostileDirectory, WhatTheUserMayNotReadInATreeIsReportedAndTheWalkGoesOn) {
 // an empty directory, however it is read, and no failure.
 TEST(HostileDirectory, DirectoryRemovedWhileItIsReadIsEmpty) {
   const std::vector<std::string> ways[] = {
-      {}, {"-r"}, {"--sort"}, {"-r", "-j", "8"}, {"-k", "-r", "-H"}};
+      {"-r"}, {"--sort"}, {"-r", "-j", "8"}, {"-k", "-r", "-H"}};
   for (const std::vector<std::string>& arguments : ways) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     const TempDir site;

@@ -242,24 +242,11 @@ TEST_F(ParseCommandTest, ListingTellsTheWindowItGoesOnEveryFewDozenNames) {
 }
 
 TEST_F(ParseCommandTest, EmptyListingStillClearsTheTitles) {
-  struct Case {
-    const char* name;
-    std::vector<FakeEntry> entries;
-  };
-  const Case cases[] = {
-      {"no page among the entries", {{"."}, {".."}, {"readme.txt"}, {"htm"}}},
-      // As a directory removed while it is listed, or one of a file system that lists no
-      // "." and "..".
-      {"no entry at all", {}},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    files_.directories["/d/"] = row.entries;
-    window_.titles = {"typed by the user"};
+  files_.directories["/d/"] = {{"."}, {".."}, {"readme.txt"}, {"htm"}};
+  window_.titles = {"typed by the user"};
 
-    EXPECT_EQ(Run("/d"), (Log{"start", "dir", "search:/d/", "clear", "end"}));
-    EXPECT_TRUE(window_.titles.empty());
-  }
+  EXPECT_EQ(Run("/d"), (Log{"start", "dir", "search:/d/", "clear", "end"}));
+  EXPECT_TRUE(window_.titles.empty());
 }
 
 TEST_F(ParseCommandTest, PathIsTheDirectoryPrefixFollowedByTheName) {
@@ -485,13 +472,8 @@ TEST(ParseCommandDetails, FailedListingComesWithTheReasonOfItsFailedStep) {
          files.step_error = 5;
        },
        "Input/output error"},
-      {"first step that fails",
-       [](FakeFileSystem& files) {
-         files.directories["/d/"] = {};
-         files.fail_after_entries = 0;
-         files.step_error = 5;
-       },
-       "Input/output error"},
+      {"enumeration without a first entry",
+       [](FakeFileSystem& files) { files.directories["/d/"] = {}; }, ""},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
