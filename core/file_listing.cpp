@@ -1,6 +1,7 @@
 #include "file_listing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "exceptions.h"
@@ -167,8 +168,16 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
   const bool need_directory_bit = (attribute_mask & kAttrDirectory) == 0;
   listed.search = file_system.OpenSearch(directory, need_directory_bit, error);
   DirectorySearch* const search = listed.search.get();
+  if (search == nullptr) {
+    return false;
+  }
   DirectoryEntry entry;
-  if (search == nullptr || search->Next(entry, error) != DirectorySearch::Step::kEntry) {
+  if (const auto first = search->Next(entry, error); first != DirectorySearch::Step::kEntry) {
+    // A directory lists at least "." and "..": one that lists nothing at all was removed
+    // while it was read, and is reported as not found rather than without a reason.
+    if (first == DirectorySearch::Step::kNoMoreEntries) {
+      error = ENOENT;
+    }
     return false;
   }
   for (;;) {

@@ -389,6 +389,18 @@ TEST(HostileDirectory, DirectoryRemovedWhileItIsReadIsEmpty) {
   }
 }
 
+// Read as one directory, not as a tree, such a directory cannot be listed, and says why.
+TEST(HostileDirectory, DirectoryRemovedBeforeItIsListedAloneSaysWhy) {
+  const TempDir site;
+  std::filesystem::create_directory(site / "removed");
+  const Outcome outcome =
+      test::RunCli({}, {.cwd = site / "removed", .remove_cwd = true, .time_limit = kTimeLimit});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_NE(outcome.err.find("cannot list '.': No such file or directory\n"), std::string::npos)
+      << outcome.err;
+}
+
 TEST(HostileDirectory, SparseFileOf3GiBIsReadOnlyAsFarAsItsOutcome) {
   struct Case {
     const char* name;

@@ -473,12 +473,14 @@ TEST(ParseCommandDetails, FailedListingComesWithTheReasonOfItsFailedStep) {
        },
        "Input/output error"},
       {"enumeration without a first entry",
-       [](FakeFileSystem& files) { files.directories["/d/"] = {}; }, ""},
+       [](FakeFileSystem& files) { files.directories["/d/"] = {}; }, "No such file or directory"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     FakeFileSystem files;
-    files.messages = {{13, "Access is denied.\r\n"}, {5, "Input/output error\n"}};
+    files.messages = {{13, "Access is denied.\r\n"},
+                      {5, "Input/output error\n"},
+                      {2, "No such file or directory\n"}};
     row.make(files);
     DetailWindow window;
     ParseTimingPoints timing;
