@@ -146,6 +146,34 @@ TEST(DecodeToUtf8, GivesValidUtf8WithAReplacementForWhatTheEncodingLacks) {
        "a\xEF\xBF\xBD"
        "b"},
       {"an unknown name is windows-1252", "\x80", "no-such", "\xE2\x82\xAC"},
+      {"gb18030: a two-byte sequence", "\xA1\xA1", "gb18030", "\xE3\x80\x80"},
+      {"gb18030: the first four-byte sequence is U+0080", "\x81\x30\x81\x30", "gb18030",
+       "\xC2\x80"},
+      {"gb18030: the last of the first range and the first of the next",
+       "\x81\x30\x84\x35\x81\x30\x84\x36", "gb18030", "\xC2\xA3\xC2\xA5"},
+      {"gb18030: four-byte sequences of characters that two bytes also stand for",
+       "\x82\x35\x90\x37\x84\x31\x82\x36", "gb18030", "\xE9\xBE\xB4\xEF\xB8\x90"},
+      {"gb18030: the pointer that the standard maps apart", "\x81\x35\xF4\x37", "gb18030",
+       "\xEE\x9F\x87"},
+      {"gb18030: the last four-byte sequence of the Basic Multilingual Plane", "\x84\x31\xA4\x39",
+       "gb18030", "\xEF\xBF\xBF"},
+      {"gb18030: beyond the plane, its first and its last", "\x90\x30\x81\x30\xE3\x32\x9A\x35",
+       "gb18030", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+      {"gb18030: four bytes that stand for no character are one replacement",
+       "\x84\x31\xA5\x30x\xE3\x32\x9A\x36y", "gb18030", "\xEF\xBF\xBDx\xEF\xBF\xBDy"},
+      {"gb18030: a digit after the lead byte, then no four-byte sequence", "\x81\x30x\xA1\xA1",
+       "gb18030",
+       "\xEF\xBF\xBD"
+       "0x\xE3\x80\x80"},
+      {"gb18030: byte 0x80 is the euro sign",
+       "a\x80"
+       "b",
+       "gb18030",
+       "a\xE2\x82\xAC"
+       "b"},
+      {"GBK is decoded as gb18030", "\x81\x30\x81\x30\xA1\xA1", "GBK", "\xC2\x80\xE3\x80\x80"},
+      {"gb18030: a four-byte sequence cut off at the end", "a\x81\x30\x81", "gb18030",
+       "a\xEF\xBF\xBD"},
       {"replacement", "anything", "replacement", "\xEF\xBF\xBD"},
   };
   for (const Decoding& row : cases) {
