@@ -163,6 +163,59 @@ TEST(ReadBrowserTitle, GivesWhatTheParserGivesForTheWholePage) {
   }
 }
 
+// Whether the quick scan or the parser reads the title.
+std::string ForBoth(bool parsed, const std::string& page) {
+  return parsed ? "<script></script>" + page : page;
+}
+
+TEST(ReadBrowserTitle, KeepsTheControlCharactersAndNoncharactersABrowserKeeps) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"a C1 byte of windows-1252",
+       "<meta charset=windows-1252><title>a\x81"
+       "b</title>",
+       "a\xC2\x81"
+       "b"},
+      {"a C1 control in UTF-8",
+       "<meta charset=utf-8><title>a\xC2\x81"
+       "b</title>",
+       "a\xC2\x81"
+       "b"},
+      {"C0 controls and DEL",
+       "<meta charset=utf-8><title>a\x01\x0B\x1F\x7F"
+       "b</title>",
+       "a\x01\x0B\x1F\x7F"
+       "b"},
+      {"noncharacters",
+       "<meta charset=utf-8><title>\xEF\xB7\x90 \xEF\xBF\xBF \xF0\x9F\xBF\xBE</title>",
+       "\xEF\xB7\x90 \xEF\xBF\xBF \xF0\x9F\xBF\xBE"},
+      {"beside references and a NUL",
+       "<meta charset=utf-8><title>\xC2\x81&#x81;&#150;&#1;&#0;\0&amp</title>"s,
+       "\xC2\x81\xC2\x81\xE2\x80\x93\x01\xEF\xBF\xBD\xEF\xBF\xBD&"},
+      {"U+0080 from gb18030",
+       "<meta charset=gb18030><title>a\x81\x30\x81\x30"
+       "b</title>",
+       "a\xC2\x80"
+       "b"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const bool parsed : {false, true}) {
+      SCOPED_TRACE(parsed ? "parsed" : "scanned");
+      PageFile file(ForBoth(parsed, row.page));
+      std::optional<std::string> title;
+      int error = 0;
+      ASSERT_TRUE(ReadBrowserTitle(file, title, error));
+      EXPECT_EQ(title, row.title);
+    }
+  }
+}
+
 TEST(ReadBrowserTitle, ReadsNoMoreOfAPageThanItsTitleNeedsAndAtMostTheBound) {
   PageFile top("<title>Top</title>" + Filler(1 << 20));
   std::optional<std::string> title;

@@ -182,6 +182,45 @@ TEST(DecodeToUtf8, GivesValidUtf8WithAReplacementForWhatTheEncodingLacks) {
   }
 }
 
+// The input stream's control characters and noncharacters are parse errors that the
+// tokenizer keeps; only NUL becomes U+FFFD in a title's text.
+TEST(BrowserTitle, KeepsTheControlCharactersAndNoncharactersABrowserKeeps) {
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"a C1 byte of windows-1252",
+       "<meta charset=windows-1252><title>a\x81"
+       "b</title>",
+       "a\xC2\x81"
+       "b"},
+      {"C1 controls in UTF-8",
+       "<meta charset=utf-8><title>a\xC2\x80\xC2\x81\xC2\x9F"
+       "b</title>",
+       "a\xC2\x80\xC2\x81\xC2\x9F"
+       "b"},
+      {"C0 controls and DEL",
+       "<meta charset=utf-8><title>a\x01\x08\x0B\x0E\x1F\x7F"
+       "b</title>",
+       "a\x01\x08\x0B\x0E\x1F\x7F"
+       "b"},
+      {"noncharacters of the plane and beyond",
+       "<meta charset=utf-8><title>\xEF\xB7\x90\xEF\xB7\xAF\xEF\xBF\xBE\xEF\xBF\xBF"
+       "\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF</title>",
+       "\xEF\xB7\x90\xEF\xB7\xAF\xEF\xBF\xBE\xEF\xBF\xBF\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF"},
+      {"beside references, whitespace and a NUL",
+       "<meta charset=utf-8><title> \xC2\x81 &#x81; &#150;\x01&amp;\0 \xEF\xBF\xBD </title>"s,
+       "\xC2\x81 \xC2\x81 \xE2\x80\x93\x01&\xEF\xBF\xBD \xEF\xBF\xBD"},
+      {"U+0080 from gb18030",
+       "<meta charset=gb18030><title>a\x81\x30\x81\x30"
+       "b</title>",
+       "a\xC2\x80"
+       "b"},
+      {"after a script, in a table", "<script>x</script><table><title>\x01\xC2\x85</title>",
+       "\x01\xC2\x85"},
+      {"no end tag", "<meta charset=utf-8><title>a\xC2\x81", "a\xC2\x81"},
+  };
+  ExpectTitles(std::begin(cases), std::end(cases));
+}
+
 TEST(BrowserTitle, IsSettledOnceTheElementHasEnded) {
   EXPECT_TRUE(BrowserTitle("<title>Done</title> and more").settled);
   EXPECT_FALSE(BrowserTitle("<title>Not done yet").settled);

@@ -191,11 +191,8 @@ PageRead::Quick PageRead::QuickTitle(const SniffedEncoding& sniffed,
     if (plain.kind == PlainTitle::Kind::kTitle) {
       const bool utf8 = sniffed.encoding == "UTF-8";
       const std::string decoded = utf8 ? std::string() : DecodeToUtf8(plain.text, sniffed.encoding);
-      std::string text;
-      if (PlainTitleText(utf8 ? plain.text : decoded, text)) {
-        title = std::move(text);
-        return Quick::kSettled;
-      }
+      title = PlainTitleText(utf8 ? plain.text : decoded);
+      return Quick::kSettled;
     }
     if (plain.kind != PlainTitle::Kind::kNeedsMore || last) {
       return Quick::kForTheParser;
