@@ -224,11 +224,42 @@ TEST(ReadBrowserTitle, ReadsNoMoreOfAPageThanItsTitleNeedsAndAtMostTheBound) {
   EXPECT_EQ(top.read(), 4096u) << "the first block alone";
 
   const std::size_t bound = 256 << 10;
-  PageFile open_head("<title>" + Filler(bound * 2));
-  ASSERT_TRUE(ReadBrowserTitle(open_head, title, error, bound));
-  EXPECT_EQ(open_head.read(), bound);
-  ASSERT_TRUE(title);
-  EXPECT_LT(title->size(), bound) << "the title of what was read";
+  for (const bool parsed : {false, true}) {
+    SCOPED_TRACE(parsed ? "parsed" : "scanned");
+    PageFile open_head(ForBoth(parsed, "<title>" + Filler(bound * 3)));
+    ASSERT_TRUE(ReadBrowserTitle(open_head, title, error, bound));
+    EXPECT_EQ(open_head.read(), 2 * bound) << "the bound, and as much again for the open title";
+    ASSERT_TRUE(title);
+    EXPECT_GT(title->size(), bound);
+    EXPECT_LT(title->size(), 2 * bound) << "the title of what was read";
+
+    PageFile late(ForBoth(parsed, Filler(bound) + "<title>Late</title>"));
+    ASSERT_TRUE(ReadBrowserTitle(late, title, error, bound));
+    EXPECT_EQ(late.read(), bound);
+    EXPECT_EQ(title, std::nullopt) << "a title element that begins past the bound";
+  }
+}
+
+// A title element that begins before the bound is read to its end, wherever the bound
+// falls in it.
+TEST(ReadBrowserTitle, ReadsATitleThatBeganBeforeTheBoundToItsEnd) {
+  const std::size_t bound = 256 << 10;
+  for (const bool parsed : {false, true}) {
+    SCOPED_TRACE(parsed ? "parsed" : "scanned");
+    const std::string head = ForBoth(parsed, "<!DOCTYPE html>");
+    for (const std::size_t before :
+         {std::size_t{7}, std::size_t{9}, std::size_t{11}, std::size_t{12}, std::size_t{100}}) {
+      SCOPED_TRACE(before);
+      const std::string page =
+          head + Filler(bound - head.size() - before).substr(0, bound - head.size() - before) +
+          "<title>edge</title>" + Filler(bound);
+      PageFile file(page, 1000);
+      std::optional<std::string> title;
+      int error = 0;
+      ASSERT_TRUE(ReadBrowserTitle(file, title, error, bound));
+      EXPECT_EQ(title, std::string("edge"));
+    }
+  }
 }
 
 TEST(ReadBrowserTitle, FailedReadIsReportedWithItsCode) {
