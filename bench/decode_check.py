@@ -29,15 +29,25 @@ def likely_utf8(head):
         return False
 
 
-def html5lib_title(path):
-    with open(path, "rb") as page:
-        data = page.read(4 * 1024 * 1024)
+def parsed_title(data):
     parser = html5lib.HTMLParser(namespaceHTMLElements=True)
     likely = "utf-8" if likely_utf8(data[:4096]) else "windows-1252"
     document = parser.parse(data, likely_encoding=likely, default_encoding="windows-1252")
     for element in document.iter("{http://www.w3.org/1999/xhtml}title"):
         return collapsed(element.text or "")
     return None
+
+
+def html5lib_title(path):
+    # The driver's bounds: a title element must begin in the first 4 MiB, and one that does
+    # is read on for at most 4 MiB more.
+    bound = 4 * 1024 * 1024
+    with open(path, "rb") as page:
+        data = page.read(2 * bound)
+    title = parsed_title(data[:bound])
+    if title is not None and len(data) > bound:
+        title = parsed_title(data)
+    return title
 
 
 def main():

@@ -1,7 +1,9 @@
 // The title as a browser shows it, read block by block with the quick scan for plain pages,
-// against the HTML parser over the whole page. The input's first byte says how many of the
-// bytes after it are read sizes (1 to 8, used in turn); the rest is the page. Both must give
-// the same title, and it must be valid UTF-8.
+// against the HTML parser over the whole page in the encoding taken from its first bytes, as
+// the read takes it. The input's first byte says how many of the bytes after it are read
+// sizes (1 to 8, used in turn); the rest is the page. Both must give the same title, and it
+// must be valid UTF-8. Pages past 64 KiB take the reads of later blocks, and of a page read
+// anew.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "core/decode/browser_title.h"
 #include "core/decode/browser_title_read.h"
+#include "core/decode/encoding_sniffing.h"
 #include "core/decode/text_decoding.h"
 #include "fuzz_check.h"
 #include "memory_file.h"
@@ -49,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto [reads, page] = SplitInput(data, size);
 
-  const std::optional<std::string> expected = BrowserTitle(page).title;
+  const std::optional<std::string> expected =
+      BrowserTitle(page, SniffEncoding(page.substr(0, kBrowserTitleSniffedBytes))).title;
   MemoryFile file(page, reads);
   std::optional<std::string> title;
   int error = 0;

@@ -163,6 +163,59 @@ TEST(ReadBrowserTitle, GivesWhatTheParserGivesForTheWholePage) {
   }
 }
 
+// Whether the quick scan or the parser reads the title.
+std::string ForBoth(bool parsed, const std::string& page) {
+  return parsed ? "<script></script>" + page : page;
+}
+
+TEST(ReadBrowserTitle, KeepsTheControlCharactersAndNoncharactersABrowserKeeps) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"a C1 byte of windows-1252",
+       "<meta charset=windows-1252><title>a\x81"
+       "b</title>",
+       "a\xC2\x81"
+       "b"},
+      {"a C1 control in UTF-8",
+       "<meta charset=utf-8><title>a\xC2\x81"
+       "b</title>",
+       "a\xC2\x81"
+       "b"},
+      {"C0 controls and DEL",
+       "<meta charset=utf-8><title>a\x01\x0B\x1F\x7F"
+       "b</title>",
+       "a\x01\x0B\x1F\x7F"
+       "b"},
+      {"noncharacters",
+       "<meta charset=utf-8><title>\xEF\xB7\x90 \xEF\xBF\xBF \xF0\x9F\xBF\xBE</title>",
+       "\xEF\xB7\x90 \xEF\xBF\xBF \xF0\x9F\xBF\xBE"},
+      {"beside references and a NUL",
+       "<meta charset=utf-8><title>\xC2\x81&#x81;&#150;&#1;&#0;\0&amp</title>"s,
+       "\xC2\x81\xC2\x81\xE2\x80\x93\x01\xEF\xBF\xBD\xEF\xBF\xBD&"},
+      {"U+0080 from gb18030",
+       "<meta charset=gb18030><title>a\x81\x30\x81\x30"
+       "b</title>",
+       "a\xC2\x80"
+       "b"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const bool parsed : {false, true}) {
+      SCOPED_TRACE(parsed ? "parsed" : "scanned");
+      PageFile file(ForBoth(parsed, row.page));
+      std::optional<std::string> title;
+      int error = 0;
+      ASSERT_TRUE(ReadBrowserTitle(file, title, error));
+      EXPECT_EQ(title, row.title);
+    }
+  }
+}
+
 TEST(ReadBrowserTitle, ReadsNoMoreOfAPageThanItsTitleNeedsAndAtMostTheBound) {
   PageFile top("<title>Top</title>" + Filler(1 << 20));
   std::optional<std::string> title;
@@ -171,11 +224,42 @@ TEST(ReadBrowserTitle, ReadsNoMoreOfAPageThanItsTitleNeedsAndAtMostTheBound) {
   EXPECT_EQ(top.read(), 4096u) << "the first block alone";
 
   const std::size_t bound = 256 << 10;
-  PageFile open_head("<title>" + Filler(bound * 2));
-  ASSERT_TRUE(ReadBrowserTitle(open_head, title, error, bound));
-  EXPECT_EQ(open_head.read(), bound);
-  ASSERT_TRUE(title);
-  EXPECT_LT(title->size(), bound) << "the title of what was read";
+  for (const bool parsed : {false, true}) {
+    SCOPED_TRACE(parsed ? "parsed" : "scanned");
+    PageFile open_head(ForBoth(parsed, "<title>" + Filler(bound * 3)));
+    ASSERT_TRUE(ReadBrowserTitle(open_head, title, error, bound));
+    EXPECT_EQ(open_head.read(), 2 * bound) << "the bound, and as much again for the open title";
+    ASSERT_TRUE(title);
+    EXPECT_GT(title->size(), bound);
+    EXPECT_LT(title->size(), 2 * bound) << "the title of what was read";
+
+    PageFile late(ForBoth(parsed, Filler(bound) + "<title>Late</title>"));
+    ASSERT_TRUE(ReadBrowserTitle(late, title, error, bound));
+    EXPECT_EQ(late.read(), bound);
+    EXPECT_EQ(title, std::nullopt) << "a title element that begins past the bound";
+  }
+}
+
+// A title element that begins before the bound is read to its end, wherever the bound
+// falls in it.
+TEST(ReadBrowserTitle, ReadsATitleThatBeganBeforeTheBoundToItsEnd) {
+  const std::size_t bound = 256 << 10;
+  for (const bool parsed : {false, true}) {
+    SCOPED_TRACE(parsed ? "parsed" : "scanned");
+    const std::string head = ForBoth(parsed, "<!DOCTYPE html>");
+    for (const std::size_t before :
+         {std::size_t{7}, std::size_t{9}, std::size_t{11}, std::size_t{12}, std::size_t{100}}) {
+      SCOPED_TRACE(before);
+      const std::string page =
+          head + Filler(bound - head.size() - before).substr(0, bound - head.size() - before) +
+          "<title>edge</title>" + Filler(bound);
+      PageFile file(page, 1000);
+      std::optional<std::string> title;
+      int error = 0;
+      ASSERT_TRUE(ReadBrowserTitle(file, title, error, bound));
+      EXPECT_EQ(title, std::string("edge"));
+    }
+  }
 }
 
 TEST(ReadBrowserTitle, FailedReadIsReportedWithItsCode) {

@@ -146,12 +146,79 @@ TEST(DecodeToUtf8, GivesValidUtf8WithAReplacementForWhatTheEncodingLacks) {
        "a\xEF\xBF\xBD"
        "b"},
       {"an unknown name is windows-1252", "\x80", "no-such", "\xE2\x82\xAC"},
+      {"gb18030: a two-byte sequence", "\xA1\xA1", "gb18030", "\xE3\x80\x80"},
+      {"gb18030: the first four-byte sequence is U+0080", "\x81\x30\x81\x30", "gb18030",
+       "\xC2\x80"},
+      {"gb18030: the last of the first range and the first of the next",
+       "\x81\x30\x84\x35\x81\x30\x84\x36", "gb18030", "\xC2\xA3\xC2\xA5"},
+      {"gb18030: four-byte sequences of characters that two bytes also stand for",
+       "\x82\x35\x90\x37\x84\x31\x82\x36", "gb18030", "\xE9\xBE\xB4\xEF\xB8\x90"},
+      {"gb18030: the pointer that the standard maps apart", "\x81\x35\xF4\x37", "gb18030",
+       "\xEE\x9F\x87"},
+      {"gb18030: the last four-byte sequence of the Basic Multilingual Plane", "\x84\x31\xA4\x39",
+       "gb18030", "\xEF\xBF\xBF"},
+      {"gb18030: beyond the plane, its first and its last", "\x90\x30\x81\x30\xE3\x32\x9A\x35",
+       "gb18030", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+      {"gb18030: four bytes that stand for no character are one replacement",
+       "\x84\x31\xA5\x30x\xE3\x32\x9A\x36y", "gb18030", "\xEF\xBF\xBDx\xEF\xBF\xBDy"},
+      {"gb18030: a digit after the lead byte, then no four-byte sequence", "\x81\x30x\xA1\xA1",
+       "gb18030",
+       "\xEF\xBF\xBD"
+       "0x\xE3\x80\x80"},
+      {"gb18030: byte 0x80 is the euro sign",
+       "a\x80"
+       "b",
+       "gb18030",
+       "a\xE2\x82\xAC"
+       "b"},
+      {"GBK is decoded as gb18030", "\x81\x30\x81\x30\xA1\xA1", "GBK", "\xC2\x80\xE3\x80\x80"},
+      {"gb18030: a four-byte sequence cut off at the end", "a\x81\x30\x81", "gb18030",
+       "a\xEF\xBF\xBD"},
       {"replacement", "anything", "replacement", "\xEF\xBF\xBD"},
   };
   for (const Decoding& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(DecodeToUtf8(row.bytes, row.encoding), row.utf8);
   }
+}
+
+// The input stream's control characters and noncharacters are parse errors that the
+// tokenizer keeps; only NUL becomes U+FFFD in a title's text.
+TEST(BrowserTitle, KeepsTheControlCharactersAndNoncharactersABrowserKeeps) {
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"a C1 byte of windows-1252",
+       "<meta charset=windows-1252><title>a\x81"
+       "b</title>",
+       "a\xC2\x81"
+       "b"},
+      {"C1 controls in UTF-8",
+       "<meta charset=utf-8><title>a\xC2\x80\xC2\x81\xC2\x9F"
+       "b</title>",
+       "a\xC2\x80\xC2\x81\xC2\x9F"
+       "b"},
+      {"C0 controls and DEL",
+       "<meta charset=utf-8><title>a\x01\x08\x0B\x0E\x1F\x7F"
+       "b</title>",
+       "a\x01\x08\x0B\x0E\x1F\x7F"
+       "b"},
+      {"noncharacters of the plane and beyond",
+       "<meta charset=utf-8><title>\xEF\xB7\x90\xEF\xB7\xAF\xEF\xBF\xBE\xEF\xBF\xBF"
+       "\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF</title>",
+       "\xEF\xB7\x90\xEF\xB7\xAF\xEF\xBF\xBE\xEF\xBF\xBF\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF"},
+      {"beside references, whitespace and a NUL",
+       "<meta charset=utf-8><title> \xC2\x81 &#x81; &#150;\x01&amp;\0 \xEF\xBF\xBD </title>"s,
+       "\xC2\x81 \xC2\x81 \xE2\x80\x93\x01&\xEF\xBF\xBD \xEF\xBF\xBD"},
+      {"U+0080 from gb18030",
+       "<meta charset=gb18030><title>a\x81\x30\x81\x30"
+       "b</title>",
+       "a\xC2\x80"
+       "b"},
+      {"after a script, in a table", "<script>x</script><table><title>\x01\xC2\x85</title>",
+       "\x01\xC2\x85"},
+      {"no end tag", "<meta charset=utf-8><title>a\xC2\x81", "a\xC2\x81"},
+  };
+  ExpectTitles(std::begin(cases), std::end(cases));
 }
 
 TEST(BrowserTitle, IsSettledOnceTheElementHasEnded) {

@@ -13,6 +13,7 @@
 #include "character_references.h"
 #include "core/text_operations.h"
 #include "encoding_sniffing.h"
+#include "plain_title_text.h"
 #include "text_decoding.h"
 
 namespace htmltitles {
@@ -116,6 +117,67 @@ std::string CollapsedText(const GumboNode& title) {
   return text;
 }
 
+// The characters that the parser's input stream replaces with U+FFFD when it reads them as
+// they stand: the controls but NUL and ASCII whitespace, and the noncharacters. The HTML
+// standard's tokenizer keeps them, as the parser itself keeps them from a reference.
+bool ReplacedByTheParser(std::uint32_t code_point) {
+  return (code_point >= 0x01 && code_point <= 0x08) || code_point == 0x0B ||
+         (code_point >= 0x0E && code_point <= 0x1F) || (code_point >= 0x7F && code_point <= 0x9F) ||
+         (code_point >= 0xFDD0 && code_point <= 0xFDEF) || (code_point & 0xFFFE) == 0xFFFE;
+}
+
+// The code point of the valid UTF-8 sequence of length bytes at text[at].
+std::uint32_t CodePointAt(std::string_view text, std::size_t at, std::size_t length) {
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  std::uint32_t code_point = static_cast<unsigned char>(text[at]) & kLeadBits[length];
+  for (std::size_t next = 1; next < length; ++next) {
+    code_point = (code_point << 6) | (static_cast<unsigned char>(text[at + next]) & 0x3F);
+  }
+  return code_point;
+}
+
+// Whether kept is the parser's text but for characters that the parser replaced, each of
+// which stands in it as U+FFFD. Both are valid UTF-8.
+bool KeepsWhatTheParserReplaced(std::string_view kept, std::string_view parsed) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::size_t k = 0;
+  std::size_t p = 0;
+  while (k < kept.size() && p < parsed.size()) {
+    const std::size_t kept_length = std::max<std::size_t>(Utf8SequenceAt(kept, k).length, 1);
+    const std::size_t parsed_length = std::max<std::size_t>(Utf8SequenceAt(parsed, p).length, 1);
+    if (kept.compare(k, kept_length, parsed, p, parsed_length) != 0 &&
+        (parsed.compare(p, parsed_length, kReplacement) != 0 || k + kept_length > kept.size() ||
+         !ReplacedByTheParser(CodePointAt(kept, k, kept_length)))) {
+      return false;
+    }
+    k += kept_length;
+    p += parsed_length;
+  }
+  return k == kept.size() && p == parsed.size();
+}
+
+// The title's text as the parser gives it, with each U+FFFD that stands for a character the
+// parser replaced put back: its source, the text as it stands in the page, made into the
+// title by the quick scan's pass, is taken where it agrees with the parser's text on all
+// else.
+void PutBackWhatTheParserReplaced(const GumboNode& title, std::string& text) {
+  if (text.find("\xEF\xBF\xBD") == std::string::npos) {
+    return;
+  }
+  std::string source;
+  const GumboVector& children = title.v.element.children;
+  for (unsigned int child = 0; child < children.length; ++child) {
+    const auto* node = static_cast<const GumboNode*>(children.data[child]);
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
+      source.append(node->v.text.original_text.data, node->v.text.original_text.length);
+    }
+  }
+  std::string kept = PlainTitleText(source);
+  if (KeepsWhatTheParserReplaced(kept, text)) {
+    text = std::move(kept);
+  }
+}
+
 }  // namespace
 
 BrowserTitleFound BrowserTitle(std::string_view head) {
@@ -136,6 +198,7 @@ BrowserTitleFound BrowserTitle(std::string_view head, const SniffedEncoding& sni
     return found;
   }
   found.title = CollapsedText(*title);
+  PutBackWhatTheParserReplaced(*title, *found.title);
   found.settled = title->v.element.original_end_tag.length != 0;
   return found;
 }

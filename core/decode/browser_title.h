@@ -2,7 +2,8 @@
 // as a browser decodes them without a server's header (encoding_sniffing), parsed by an HTML5
 // parser, the text of the first title element with ASCII whitespace stripped at both ends and
 // each inner run collapsed to one space. Character references are decoded as the HTML
-// standard's tokenizer decodes them; the letter case stays as written.
+// standard's tokenizer decodes them, and the control characters and noncharacters that it
+// keeps stay; the letter case stays as written.
 #pragma once
 
 #include <optional>

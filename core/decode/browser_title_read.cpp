@@ -20,9 +20,6 @@
 namespace htmltitles {
 namespace {
 
-// The encoding is taken from this many first bytes, or the whole of a smaller page, however
-// the reads come: the outcome never depends on how far a read got.
-constexpr std::size_t kSniffedBytes = 4 * 1024;
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::string_view kTitleStart = "<title";
 
@@ -113,11 +110,15 @@ bool IsAsciiSafe(std::string_view encoding) {
 class PageRead {
  public:
   PageRead(OpenedFile& file, HeadBytes& head, std::size_t most_head_bytes, int& error)
-      : file_(file), head_(head), most_(most_head_bytes), error_(error) {}
+      : file_(file),
+        head_(head),
+        most_(most_head_bytes),
+        most_with_title_(most_head_bytes + std::min(most_head_bytes, SIZE_MAX - most_head_bytes)),
+        error_(error) {}
 
   // The first bytes, which the encoding is taken from: this many, or the whole of a smaller
   // page, however the reads come.
-  bool ReadFirst() { return Read(std::min(kSniffedBytes, most_)); }
+  bool ReadFirst() { return Read(std::min(kBrowserTitleSniffedBytes, most_)); }
 
   enum class Quick { kSettled, kForTheParser, kReadFailed };
   // The title where it is plain to see, or none where no "<title" stands in the page's
@@ -131,6 +132,15 @@ class PageRead {
   bool ReadBlock() { return Read(std::min(kBlockSize, most_ - head_.End())); }
   // Nothing more will be read.
   bool Last() const { return at_end_ || head_.End() >= most_; }
+  // Where a title element is still open at the last bytes read: whether the page is read
+  // on, to the title's own bound.
+  bool ReadOnForTheTitle() {
+    if (at_end_ || most_ == most_with_title_) {
+      return false;
+    }
+    most_ = most_with_title_;
+    return true;
+  }
   // The page from its start again, as far as it had been read.
   bool ReadAnew() {
     const std::size_t end = head_.End();
@@ -144,7 +154,8 @@ class PageRead {
 
   OpenedFile& file_;
   HeadBytes& head_;
-  const std::size_t most_;
+  std::size_t most_;
+  const std::size_t most_with_title_;
   int& error_;
   bool at_end_ = false;
 };
@@ -188,14 +199,18 @@ PageRead::Quick PageRead::QuickTitle(const SniffedEncoding& sniffed,
       continue;
     }
     const PlainTitle plain = ScanPlainTitle(page, scan, last);
+    if (plain.kind == PlainTitle::Kind::kTitle && last &&
+        plain.text.data() + plain.text.size() == page.data() + page.size() && ReadOnForTheTitle()) {
+      if (!ReadBlock()) {
+        return Quick::kReadFailed;
+      }
+      continue;
+    }
     if (plain.kind == PlainTitle::Kind::kTitle) {
       const bool utf8 = sniffed.encoding == "UTF-8";
       const std::string decoded = utf8 ? std::string() : DecodeToUtf8(plain.text, sniffed.encoding);
-      std::string text;
-      if (PlainTitleText(utf8 ? plain.text : decoded, text)) {
-        title = std::move(text);
-        return Quick::kSettled;
-      }
+      title = PlainTitleText(utf8 ? plain.text : decoded);
+      return Quick::kSettled;
     }
     if (plain.kind != PlainTitle::Kind::kNeedsMore || last) {
       return Quick::kForTheParser;
@@ -207,7 +222,8 @@ PageRead::Quick PageRead::QuickTitle(const SniffedEncoding& sniffed,
 }
 
 bool PageRead::ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::string>& title) {
-  // UTF-16 holds no "<title" byte for byte: such a page is parsed as far as the bound.
+  // UTF-16 holds no "<title" byte for byte: such a page is parsed as far as the bound, and
+  // as far as the title's own where a title is still open there.
   const bool searchable = sniffed.encoding != "UTF-16LE" && sniffed.encoding != "UTF-16BE";
   std::size_t first_open = std::string_view::npos;
   std::size_t open_from = 0;
@@ -239,17 +255,21 @@ bool PageRead::ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::st
       close_from = close + 1;
     }
     if (Last()) {
-      break;
+      if (searchable && first_open == std::string_view::npos) {
+        return true;
+      }
+      // A title that runs to the end of what was read, or none; one that the bound cuts is
+      // read on.
+      const BrowserTitleFound found = BrowserTitle(head, sniffed);
+      if (!found.title || found.settled || !ReadOnForTheTitle()) {
+        title = found.title;
+        return true;
+      }
     }
     if (!ReadBlock()) {
       return false;
     }
   }
-  // A title that runs to the end of what was read, or none.
-  if (!searchable || first_open != std::string_view::npos) {
-    title = BrowserTitle(head_.View(), sniffed).title;
-  }
-  return true;
 }
 
 }  // namespace

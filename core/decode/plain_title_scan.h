@@ -1,9 +1,9 @@
 // The quick way to the title that a browser shows, for the pages where it is plain to see:
 // before the first title start tag stand only text, tags with their attributes, comments and
 // declarations, none of the elements that change how the HTML parser reads what follows
-// (script, style, textarea, template, svg, select ...), and the title's text holds nothing
-// that the parser would change (no reference, no control character). Everywhere else the
-// answer is left to the HTML parser, which gives the same title where both apply.
+// (script, style, textarea, template, svg, select ...); the title's raw text is then made
+// what the parser makes of it by plain_title_text. Everywhere else the answer is left to the
+// HTML parser, which gives the same title where both apply.
 #pragma once
 
 #include <cstddef>

@@ -19,12 +19,29 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // What stands at an "&" of the text.
 struct Reference {
-  enum class Kind { kNone, kNamed, kNumeric, kForTheParser };
+  enum class Kind { kNone, kNamed, kNumeric };
   Kind kind = Kind::kNone;
-  std::size_t length = 0;        // from the "&" to the end of the name or the semicolon
+  std::size_t length = 0;        // from the "&" to the end of the name, digits or semicolon
   std::string_view characters;   // of a named one
   std::uint32_t code_point = 0;  // of a numeric one
 };
+
+// What the tokenizer takes a numeric reference's value for: U+FFFD for zero, a surrogate or
+// a value past U+10FFFF, windows-1252's character for the C1 controls it has one for, and
+// the value itself for all else, controls and noncharacters too.
+std::uint32_t NumericReferenceCodePoint(std::uint32_t value) {
+  static constexpr std::uint16_t kC1[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return 0xFFFD;
+  }
+  if (value >= 0x80 && value <= 0x9F) {
+    return kC1[value - 0x80];
+  }
+  return value;
+}
 
 Reference ReferenceAt(std::string_view text, std::size_t amp) {
   if (amp + 1 >= text.size() || (text[amp + 1] != '#' && !IsAsciiAlphanumeric(text[amp + 1]))) {
@@ -39,14 +56,13 @@ Reference ReferenceAt(std::string_view text, std::size_t amp) {
     return {Reference::Kind::kNamed, 1 + named.length, named.characters};
   }
   const NumericReference numeric = NumericReferenceAt(text, amp);
-  const std::uint32_t value = numeric.value;
-  const bool plain = (value >= 0x20 && value < 0x7F) || (value >= 0xA0 && value < 0xD800) ||
-                     (value >= 0xE000 && value < 0xFDD0) || (value > 0xFDEF && value < 0xFFFE);
-  if (numeric.end > numeric.digits && numeric.end < text.size() && text[numeric.end] == ';' &&
-      plain) {
-    return {Reference::Kind::kNumeric, numeric.end + 1 - amp, {}, value};
+  if (numeric.end == numeric.digits) {
+    // No digits: "&#" or "&#x" stays as text.
+    return {};
   }
-  return {Reference::Kind::kForTheParser, 0, {}, 0};
+  const std::size_t end =
+      numeric.end < text.size() && text[numeric.end] == ';' ? numeric.end + 1 : numeric.end;
+  return {Reference::Kind::kNumeric, end - amp, {}, NumericReferenceCodePoint(numeric.value)};
 }
 
 // Writes the text into room that is never shorter than what is written plus what is still
@@ -82,7 +98,8 @@ class Collapsed {
 
 }  // namespace
 
-bool PlainTitleText(std::string_view raw, std::string& title) {
+std::string PlainTitleText(std::string_view raw) {
+  std::string title;
   Collapsed out(title, raw.size());
   // Nothing written yet, or a space last: whitespace now adds nothing.
   bool after_space = true;
@@ -129,13 +146,13 @@ bool PlainTitleText(std::string_view raw, std::string& title) {
       }
       while (++at < raw.size() && IsAsciiWhitespace(raw[at])) {
       }
-    } else if (unsigned_byte < 0x20 || unsigned_byte == 0x7F) {
-      return false;
+    } else if (byte == '\0') {
+      out.RoomFor(kReplacement.size(), raw.size() - at);
+      out.Put(kReplacement);
+      after_space = false;
+      ++at;
     } else if (byte == '&') {
       const Reference reference = ReferenceAt(raw, at);
-      if (reference.kind == Reference::Kind::kForTheParser) {
-        return false;
-      }
       if (reference.kind == Reference::Kind::kNone) {
         out.Put('&');
         after_space = false;
@@ -175,15 +192,6 @@ bool PlainTitleText(std::string_view raw, std::string& title) {
         out.Put(kReplacement);
         at += valid == 0 ? 1 : valid;
       } else {
-        const auto second = static_cast<unsigned char>(raw[at + 1]);
-        // The C1 controls, the noncharacters U+FDD0 to U+FDEF (with their block's
-        // neighbours) and U+FFFE, U+FFFF, and what lies beyond the plane: the parser's.
-        if (length == 4 || (unsigned_byte == 0xC2 && second <= 0x9F) ||
-            (unsigned_byte == 0xEF && second == 0xB7) ||
-            (unsigned_byte == 0xEF && second == 0xBF &&
-             static_cast<unsigned char>(raw[at + 2]) >= 0xBE)) {
-          return false;
-        }
         out.Put(raw.substr(at, length));
         at += length;
       }
@@ -192,7 +200,7 @@ bool PlainTitleText(std::string_view raw, std::string& title) {
   }
   // The space after the last word.
   out.Finish(out.written() != 0 && after_space);
-  return true;
+  return title;
 }
 
 }  // namespace htmltitles

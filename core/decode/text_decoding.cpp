@@ -56,9 +56,9 @@ const char* IconvName(std::string_view encoding) {
     const char* iconv;
   };
   static constexpr Name kNames[] = {
-      {"UTF-16LE", "UTF-16LE"},       {"UTF-16BE", "UTF-16BE"}, {"GBK", "GB18030"},
-      {"gb18030", "GB18030"},         {"Big5", "BIG5-HKSCS"},   {"EUC-JP", "EUC-JP"},
-      {"ISO-2022-JP", "ISO-2022-JP"}, {"Shift_JIS", "CP932"},   {"EUC-KR", "CP949"},
+      {"UTF-16LE", "UTF-16LE"}, {"UTF-16BE", "UTF-16BE"},       {"Big5", "BIG5-HKSCS"},
+      {"EUC-JP", "EUC-JP"},     {"ISO-2022-JP", "ISO-2022-JP"}, {"Shift_JIS", "CP932"},
+      {"EUC-KR", "CP949"},
   };
   for (const Name& name : kNames) {
     if (name.encoding == encoding) {
@@ -133,20 +133,22 @@ class IconvDescriptors {
   std::vector<std::pair<const char*, iconv_t>> open_;
 };
 
-std::string ThroughIconv(std::string_view bytes, std::string_view encoding) {
+// Appends the bytes decoded through the C library's decoder for the encoding.
+void AppendThroughIconv(std::string& out, std::string_view bytes, const char* name) {
   thread_local IconvDescriptors descriptors;
-  const std::optional<iconv_t> descriptor = descriptors.To8From(IconvName(encoding));
+  const std::optional<iconv_t> descriptor = descriptors.To8From(name);
   if (!descriptor) {
-    return SanitizedUtf8(bytes);
+    out += SanitizedUtf8(bytes);
+    return;
   }
-  std::string out;
+  const std::size_t start = out.size();
   // Three bytes of UTF-8 for each one, or for each two of a double-byte encoding, at most
   // in most text; E2BIG makes room for more.
-  out.resize(bytes.size() * 2 + 16);
+  out.resize(start + bytes.size() * 2 + 16);
   char* in = const_cast<char*>(bytes.data());
   std::size_t in_left = bytes.size();
-  char* to = out.data();
-  std::size_t to_left = out.size();
+  char* to = out.data() + start;
+  std::size_t to_left = out.size() - start;
   while (in_left != 0) {
     if (iconv(*descriptor, &in, &in_left, &to, &to_left) != static_cast<std::size_t>(-1)) {
       break;
@@ -175,6 +177,92 @@ std::string ThroughIconv(std::string_view bytes, std::string_view encoding) {
     --in_left;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+struct Gb18030Range {
+  std::uint32_t pointer;
+  std::uint32_t code_point;
+};
+
+constexpr Gb18030Range kGb18030Ranges[] = {
+#include "gb18030_ranges.inc"
+};
+
+// The code point of a four-byte pointer by the standard's ranges, or nothing.
+std::optional<std::uint32_t> Gb18030RangesCodePoint(std::uint32_t pointer) {
+  if ((pointer > 39419 && pointer < 189000) || pointer > 1237575) {
+    return std::nullopt;
+  }
+  if (pointer >= 189000) {
+    return 0x10000 + pointer - 189000;
+  }
+  if (pointer == 7457) {
+    return 0xE7C7;
+  }
+  const Gb18030Range* const range =
+      std::upper_bound(
+          std::begin(kGb18030Ranges), std::end(kGb18030Ranges), pointer,
+          [](std::uint32_t key, const Gb18030Range& entry) { return key < entry.pointer; }) -
+      1;
+  return range->code_point + pointer - range->pointer;
+}
+
+bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
+  return byte >= low && byte <= high;
+}
+
+// gb18030 as the standard decodes it: its four-byte sequences by the standard's ranges, which
+// the C library's decoder does not all follow, byte 0x80 as the euro sign, and the two-byte
+// sequences through the C library. Each sequence is found where the standard's decoder
+// finds it, and the bytes between go to the C library whole.
+std::string ThroughGb18030(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  std::size_t through_iconv = 0;
+  const auto flush = [&](std::size_t end) {
+    if (end > through_iconv) {
+      AppendThroughIconv(out, bytes.substr(through_iconv, end - through_iconv), "GB18030");
+    }
+  };
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte == 0x80) {
+      flush(at);
+      AppendUtf8(out, 0x20AC);
+      through_iconv = ++at;
+      continue;
+    }
+    if (!InRange(byte, 0x81, 0xFE) || at + 1 >= bytes.size()) {
+      ++at;
+      continue;
+    }
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    if (!InRange(second, 0x30, 0x39)) {
+      // Two bytes, or a lead byte whose error leaves the ASCII byte after it to stand alone.
+      at += 2;
+      continue;
+    }
+    if (at + 3 >= bytes.size() || !InRange(static_cast<unsigned char>(bytes[at + 2]), 0x81, 0xFE) ||
+        !InRange(static_cast<unsigned char>(bytes[at + 3]), 0x30, 0x39)) {
+      // An error, after which the standard reads on from the second byte.
+      ++at;
+      continue;
+    }
+    const std::uint32_t pointer = (((byte - 0x81u) * 10 + (second - 0x30u)) * 126 +
+                                   (static_cast<unsigned char>(bytes[at + 2]) - 0x81u)) *
+                                      10 +
+                                  (static_cast<unsigned char>(bytes[at + 3]) - 0x30u);
+    flush(at);
+    if (const std::optional<std::uint32_t> code_point = Gb18030RangesCodePoint(pointer)) {
+      AppendUtf8(out, *code_point);
+    } else {
+      out += kReplacement;
+    }
+    at += 4;
+    through_iconv = at;
+  }
+  flush(bytes.size());
   return out;
 }
 
@@ -218,8 +306,13 @@ void AppendUtf8(std::string& out, std::uint32_t code_point) {
   } else if (code_point < 0x800) {
     out += static_cast<char>(0xC0 | (code_point >> 6));
     out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
+  } else if (code_point < 0x10000) {
     out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code_point & 0x3F));
   }
@@ -240,8 +333,13 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
     }
     return out;
   }
-  if (IconvName(encoding) != nullptr) {
-    return ThroughIconv(bytes, encoding);
+  if (encoding == "gb18030" || encoding == "GBK") {
+    return ThroughGb18030(bytes);
+  }
+  if (const char* const name = IconvName(encoding)) {
+    std::string out;
+    AppendThroughIconv(out, bytes, name);
+    return out;
   }
   // The single-byte encodings, and windows-1252 for a name that is none of the standard's.
   const SingleByteTable* table = SingleByteTableOf(encoding);

@@ -2,8 +2,9 @@
 // byte sequence that the encoding does not map, so that the result is always valid UTF-8.
 // The single-byte encodings go by the standard's own tables (single_byte_tables.inc); the
 // multi-byte ones through the C library's iconv, under the names of the encodings that the
-// standard's decoders follow (GBK as gb18030, Shift_JIS as windows-31j, EUC-KR as
-// windows-949, Big5 as Big5-HKSCS).
+// standard's decoders follow (Shift_JIS as windows-31j, EUC-KR as windows-949, Big5 as
+// Big5-HKSCS), except for gb18030's four-byte sequences, which go by the standard's ranges
+// (gb18030_ranges.inc), and its byte 0x80; GBK is decoded as gb18030.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@ struct Utf8Sequence {
 };
 Utf8Sequence Utf8SequenceAt(std::string_view bytes, std::size_t at);
 
-// Appends a code point of the Basic Multilingual Plane in UTF-8.
+// Appends a code point in UTF-8.
 void AppendUtf8(std::string& out, std::uint32_t code_point);
 
 // encoding is a name that EncodingForLabel gives; an unknown one decodes as windows-1252.
