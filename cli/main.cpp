@@ -1,6 +1,6 @@
 // htmltitles-cli: the title collection for the terminal. Run() is the one place where
-// the outcomes of a run become exit statuses; a run that SIGINT or SIGTERM interrupted ends
-// the process by that signal instead.
+// the outcomes of a run become exit statuses; SIGINT, SIGTERM or SIGHUP ends the process by
+// that signal instead, unless the run was complete before it came (interrupt_signals.h).
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -96,7 +96,7 @@ int Run(std::span<const char* const> arguments) {
   const std::vector<std::string> operands =
       joined ? command_line.operands : std::vector<std::string>{"."};
   try {
-    const InterruptSignals interrupt_signals;
+    CatchInterruptSignals();
     timing.StartParseTiming();
     bool ended = false;
     for (const std::string& operand : operands) {
@@ -135,10 +135,13 @@ int Run(std::span<const char* const> arguments) {
         break;
       }
     }
+    window.Flush();
     if (!ended) {
+      // Once the titles are out: a signal before this abandons the run, one after it changes
+      // nothing, so the time line is never followed by a signal's status.
+      SettleRunComplete();
       timing.ShowParseTime();
     }
-    window.Flush();
   } catch (const OutputError& error) {
     if (error.Closed()) {
       return kDone;
@@ -157,9 +160,7 @@ int Run(std::span<const char* const> arguments) {
 int main(int argc, char** argv) {
   const int status =
       htmltitles::cli::Run(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
-  // What the run held is written by now; the parent learns of the signal by the process's end.
-  if (const int signal = htmltitles::cli::InterruptingSignal(); signal != 0) {
-    htmltitles::cli::EndBySignal(signal);
-  }
+  // The parent learns of a signal that abandoned the run by the process's end.
+  htmltitles::cli::EndIfAbandoned();
   return status;
 }

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <array>
 #include <string>
 
 #include "cli/interrupt_signals.h"
@@ -118,8 +118,11 @@ bool TerminalWindow::RunAbandoned() {
 
 void TerminalWindow::WriteErrorLine(std::string_view line) {
   Flush();
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
+  // A line that cannot be written is not told of: standard error is where it would be.
+  std::array<iovec, 2> pieces = {
+      {{const_cast<char*>(line.data()), line.size()}, {const_cast<char*>("\n"), 1}}};
+  std::size_t written = 0;
+  WriteToTheEnd(STDERR_FILENO, pieces, written);
 }
 
 void TerminalWindow::Flush() {

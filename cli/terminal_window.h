@@ -1,8 +1,8 @@
 // The parse command's window on a terminal: the directory comes from the command line,
 // titles go to standard output in the chosen format, the listing error and the time to
 // standard error. Standard output is written in whole records (record_output.h), and what it
-// holds is written before anything goes to standard error. SIGINT or SIGTERM abandons the run
-// at its next file (interrupt_signals.h).
+// holds is written before anything goes to standard error. SIGINT, SIGTERM or SIGHUP ends the
+// driver wherever the run is (interrupt_signals.h).
 #pragma once
 
 #include <optional>
@@ -45,7 +45,7 @@ class TerminalWindow final : public TreeWindow, public TimeCaption {
   void ShowErrorBox(std::string_view message, std::string_view reason) override;
   void ReportFileFailure(std::string_view message) override;
   void SetTimeCaption(std::string_view caption) override;
-  // Whether SIGINT or SIGTERM has come.
+  // Whether SIGINT, SIGTERM or SIGHUP has come.
   bool RunAbandoned() override;
 
   // Whether a file could not be read or a directory not be listed, so far.

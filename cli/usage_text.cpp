@@ -17,8 +17,8 @@ constexpr std::string_view kOpening =
 
 constexpr std::string_view kEnd =
     "Exit status: 0 done, 1 a directory cannot be listed, 2 a file cannot be read,\n"
-    "64 wrong usage, 74 the titles cannot be written, 130 interrupted (SIGINT),\n"
-    "143 terminated (SIGTERM).\n";
+    "64 wrong usage, 74 the titles cannot be written, 129 hung up (SIGHUP),\n"
+    "130 interrupted (SIGINT), 143 terminated (SIGTERM).\n";
 
 struct Group {
   OptionGroup group;

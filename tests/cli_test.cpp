@@ -19,6 +19,7 @@
 
 #include "cli/usage_text.h"
 #include "support/compiled_locales.h"
+#include "support/driver_seams.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -781,6 +782,27 @@ class ManyLongRecords : public ::testing::Test {
     return LinesInDirectoryOrder(site_->Path(), lines);
   }
 
+  // What a run with the options ("-H" or "--json") wrote is its whole output cut after a
+  // record, and the run did not reach its end.
+  static void ExpectWholeRecordsOfTheRun(const std::vector<std::string>& options,
+                                         const std::string& out) {
+    const std::string complete =
+        options.front() == "--json"
+            ? Complete([](const std::string& name, const std::string& title) {
+                return "{\"name\": \"" + name + "\", \"path\": \"" + name + "\", \"title\": \"" +
+                       title + "\"}\n";
+              })
+            : Complete([](const std::string& name, const std::string& title) {
+                return name + "\t" + title + "\n";
+              });
+    ASSERT_FALSE(out.empty());
+    EXPECT_LT(out.size(), complete.size()) << "the run was not interrupted";
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_TRUE(complete.starts_with(out))
+        << "differs from the whole output at byte "
+        << std::mismatch(out.begin(), out.end(), complete.begin()).first - out.begin();
+  }
+
   static TempDir* site_;
   static std::map<std::string, std::string> names_;
 };
@@ -832,6 +854,14 @@ TEST_F(ManyLongRecords, SignalDuringARunLeavesWholeRecordsAndEndsTheDriverByIt) 
        [](const std::string& name, const std::string& title) {
          return name + "\t" + title + "\n";
        }},
+      {"titles, SIGHUP",
+       {},
+       SIGHUP,
+       [](const std::string&, const std::string& title) { return title + "\n"; }},
+      {"one thread and NUL ends, SIGHUP",
+       {"-j", "1", "-0"},
+       SIGHUP,
+       [](const std::string&, const std::string& title) { return title + "\0"s; }},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -851,15 +881,55 @@ TEST_F(ManyLongRecords, SignalDuringARunLeavesWholeRecordsAndEndsTheDriverByIt) 
   }
 }
 
-// As for a background job that a shell starts: Ctrl+C at the terminal is not meant for it.
-TEST_F(ManyLongRecords, InterruptIgnoredFromTheStartStaysIgnored) {
-  const Outcome outcome = test::RunCliSignalledWhileWriting(
-      {"-H"}, SIGINT, {.cwd = site_->Path(), .ignored_signals = {SIGINT}});
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, Complete([](const std::string& name, const std::string& title) {
-              return name + "\t" + title + "\n";
-            }));
-  EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+// As for a background job that a shell starts, where Ctrl+C at the terminal is not meant for
+// it, or a run under nohup.
+TEST_F(ManyLongRecords, SignalIgnoredFromTheStartStaysIgnored) {
+  for (const int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const Outcome outcome = test::RunCliSignalledWhileWriting(
+        {"-H"}, signal, {.cwd = site_->Path(), .ignored_signals = {signal}});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, Complete([](const std::string& name, const std::string& title) {
+                return name + "\t" + title + "\n";
+              }));
+    EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+  }
+}
+
+// A reader that does not read at all: the signal ends the driver all the same, whether it
+// comes while the driver waits for the pipe to take a write or while it reads the files, and
+// the pipe holds whole records.
+TEST_F(ManyLongRecords, SignalEndsTheDriverWhenItsReaderDoesNotRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int signal;
+  };
+  const Case cases[] = {
+      {"SIGTERM", {"-H"}, SIGTERM},         {"SIGINT", {"-H"}, SIGINT},
+      {"SIGHUP", {"-H"}, SIGHUP},           {"one thread, SIGTERM", {"-j", "1", "-H"}, SIGTERM},
+      {"JSON, SIGINT", {"--json"}, SIGINT},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome =
+        test::RunCliIntoUnreadPipe(row.options, row.signal, {.cwd = site_->Path()});
+    EXPECT_EQ(outcome.status, 128 + row.signal);
+    EXPECT_EQ(outcome.err, "") << "no time line";
+    ExpectWholeRecordsOfTheRun(row.options, outcome.out);
+  }
+}
+
+// The signal comes on the writing thread the moment before a write that the full pipe makes
+// wait: too late to keep the write from starting, and the driver still ends by it.
+TEST_F(ManyLongRecords, SignalJustBeforeAWriteThatWaitsForTheReaderStillEndsTheDriver) {
+  const std::vector<std::string> options = {"-H"};
+  const Outcome outcome = test::RunCliIntoUnreadPipe(
+      options, std::nullopt,
+      {.cwd = site_->Path(), .seams = {test::Seam(test::kSignalBeforeWrite, "15:1:2")}});
+  EXPECT_EQ(outcome.status, 128 + SIGTERM);
+  EXPECT_EQ(outcome.err, "");
+  ExpectWholeRecordsOfTheRun(options, outcome.out);
 }
 
 TEST(Cli, TitlesThatCannotBeWrittenExitWithSeventyFour) {
@@ -879,6 +949,90 @@ TEST(Cli, TitlesThatCannotBeWrittenExitWithSeventyFour) {
                                std::strerror(ENOSPC) + "\n");
   }
   close(full);
+}
+
+// A read that never returns, on the thread that shows the titles or on a worker the run waits
+// for: the signal ends the driver there, and what it wrote is whole records.
+TEST(Cli, SignalEndsARunThatWaitsForAFile) {
+  const TempDir site;
+  std::filesystem::create_directory(site / "sub");
+  std::map<std::string, std::string> lines;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "page" + std::to_string(i) + ".htm";
+    site.Write(name, "<title>Page " + std::to_string(i) + "</title>\n");
+    lines[name] = "page " + std::to_string(i) + "\n";
+  }
+  site.Write("sub/stall.htm", "<title>Stall</title>\n");
+  site.Write("stall.htm", "<title>Stall</title>\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int signal;
+  };
+  const Case cases[] = {
+      {"one thread, SIGTERM", {"-j", "1"}, SIGTERM},
+      {"eight threads, SIGINT", {"-j", "8"}, SIGINT},
+      {"a tree, eight threads, SIGTERM", {"-r", "-j", "8"}, SIGTERM},
+  };
+  const std::string before_the_stall = LinesInDirectoryOrder(site.Path(), lines, "stall.htm");
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = row.options;
+    arguments.push_back(site.Path());
+    const Outcome outcome = test::RunCliSignalledWhenStalled(
+        arguments, "stall.htm", row.signal, {.time_limit = std::chrono::seconds{30}});
+    EXPECT_EQ(outcome.status, 128 + row.signal);
+    EXPECT_EQ(outcome.err, "");
+    if (!outcome.out.empty()) {
+      EXPECT_EQ(outcome.out.back(), '\n');
+    }
+    if (row.options.front() != "-r") {
+      EXPECT_TRUE(before_the_stall.starts_with(outcome.out)) << outcome.out;
+    }
+  }
+}
+
+// However close to the end the signal comes, the run is either complete, with the time line
+// and its own status, or abandoned, with neither: the driver settles which before it writes
+// the time line.
+TEST(Cli, SignalAtTheEndGivesACompleteRunOrAnAbandonedOneNeverBoth) {
+  const TempDir site;
+  site.Write("a.htm", "<title>A</title>\n");
+  site.Write("b.htm", "<title>B</title>\n");
+  const std::string titles =
+      LinesInDirectoryOrder(site.Path(), {{"a.htm", "a\n"}, {"b.htm", "b\n"}});
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    // When the signal comes (driver_seams.h).
+    std::string signal_before_write;
+    int status;
+    bool time_line;
+  };
+  const Case cases[] = {
+      {"just before the time line", {}, "2:2:1", 0, true},
+      {"just before the time line, eight threads over a tree",
+       {"-r", "-j", "8"},
+       "15:2:1",
+       0,
+       true},
+      {"just before the titles are written", {}, "2:1:1", 130, false},
+      {"just before the titles are written, without the time line", {"-q"}, "15:1:1", 143, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = row.options;
+    arguments.push_back(site.Path());
+    const Outcome outcome = RunCli(
+        arguments, {.seams = {test::Seam(test::kSignalBeforeWrite, row.signal_before_write)}});
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.out, titles);
+    if (row.time_line) {
+      EXPECT_TRUE(IsFollowedByTheTime(outcome.err, ""));
+    } else {
+      EXPECT_EQ(outcome.err, "");
+    }
+  }
 }
 
 }  // namespace

@@ -453,6 +453,25 @@ TEST(HostileDirectory, LineOf200MBEndsNormallyOrRunsOutOfMemoryWithItsMessage) {
       TitlesOrOutOfMemory(RunOver(site.Path(), {.address_space_limit = kSmallAddressSpace}), "\n"));
 }
 
+// Memory that runs out about where the driver writes a title of 50 MB: its record is written
+// whole, or none of it is.
+TEST(HostileDirectory, TitleOf50MBIsWrittenWholeOrNotAtAllWhenMemoryRunsShort) {
+  if (test::DriverUsesAddressSanitizer()) {
+    GTEST_SKIP() << "the checks need a memory limit";
+  }
+  const TempDir site;
+  const std::string path = site.Write("long.htm", "<title>");
+  AppendFiller(path, 50'000'000, 'x');
+  Append(path, "</title>\n");
+  const std::string record = std::string(50'000'000, 'x') + "\n";
+  // Limits of "ulimit -v" about where the title's record is written.
+  for (const std::uint64_t kib : {150'000, 170'000, 190'000}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB of address space");
+    EXPECT_TRUE(
+        TitlesOrOutOfMemory(RunOver(site.Path(), {.address_space_limit = kib << 10}), record));
+  }
+}
+
 TEST(HostileDirectory, NamesOfAnyBytesArePrintedAndReportedUnchanged) {
   std::vector<std::string> names;
   for (int byte = 1; byte < 32; ++byte) {

@@ -16,10 +16,14 @@
 #include <iterator>
 #include <regex>
 
+#include "support/driver_seams.h"
 #include "support/temp_dir.h"
 
 #ifndef HTMLTITLES_CLI
 #error "the build defines HTMLTITLES_CLI as the path of the driver"
+#endif
+#ifndef HTMLTITLES_DRIVER_SEAMS
+#error "the build defines HTMLTITLES_DRIVER_SEAMS as the path of the seams library"
 #endif
 
 extern char** environ;
@@ -27,7 +31,8 @@ extern char** environ;
 namespace htmltitles::test {
 namespace {
 
-std::vector<std::string> ChildEnvironment(const LocaleVariables& locale) {
+std::vector<std::string> ChildEnvironment(const RunOptions& options) {
+  const LocaleVariables& locale = options.locale;
   const auto set_by_the_run = [&locale](std::string_view variable) {
     for (const std::string& own : locale) {
       if (variable.substr(0, variable.find('=') + 1) == own.substr(0, own.find('=') + 1)) {
@@ -46,6 +51,20 @@ std::vector<std::string> ChildEnvironment(const LocaleVariables& locale) {
     }
   }
   environment.insert(environment.end(), locale.begin(), locale.end());
+  if (!options.seams.empty()) {
+    environment.insert(environment.end(), options.seams.begin(), options.seams.end());
+    environment.emplace_back("LD_PRELOAD=" HTMLTITLES_DRIVER_SEAMS);
+    // AddressSanitizer wants its runtime to come first of the libraries, and the seams library,
+    // built without it, comes before.
+    constexpr std::string_view kOptions = "ASAN_OPTIONS=";
+    const auto asan = std::find_if(environment.begin(), environment.end(),
+                                   [&](const std::string& v) { return v.starts_with(kOptions); });
+    if (asan == environment.end()) {
+      environment.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    } else {
+      *asan += ":verify_asan_link_order=0";
+    }
+  }
   return environment;
 }
 
@@ -127,10 +146,38 @@ bool AwaitInput(int fd, Deadline deadline) {
   }
 }
 
+// Whether the child has ended, without reaping it.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Waits until the file at path exists; false once the child has ended or at the deadline.
+bool AwaitFile(const std::string& path, pid_t pid, Deadline deadline) {
+  long pause_ns = 100'000;
+  while (access(path.c_str(), F_OK) != 0) {
+    if (HasEnded(pid) || std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    const timespec pause{0, pause_ns};
+    nanosleep(&pause, nullptr);
+    pause_ns = std::min(pause_ns * 2, 10'000'000L);
+  }
+  return true;
+}
+
+// Sends the signal and waits for the child to end by kEndAfterSignal, or by the deadline.
+int SignalAndWait(pid_t pid, int signal, Deadline deadline) {
+  kill(pid, signal);
+  return WaitWithLimit(pid, std::min(deadline, std::chrono::steady_clock::now() + kEndAfterSignal),
+                       kEndAfterSignal);
+}
+
 // Starts the driver and returns its process id, or -1.
 pid_t Start(const std::vector<std::string>& arguments, int out_fd, int err_fd,
             const RunOptions& options) {
-  const std::vector<std::string> environment = ChildEnvironment(options.locale);
+  const std::vector<std::string> environment = ChildEnvironment(options);
   std::vector<char*> argv = {const_cast<char*>(HTMLTITLES_CLI)};
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -282,6 +329,78 @@ Outcome RunCliSignalledWhileWriting(const std::vector<std::string>& arguments, i
     }
   }
   close(pipe_fds[0]);
+  outcome.err = ReadAll(io / "err");
+  return outcome;
+}
+
+Outcome RunCliIntoUnreadPipe(const std::vector<std::string>& arguments, std::optional<int> signal,
+                             const RunOptions& options) {
+  const TempDir io;
+  const int err_fd = OpenForOutput(io / "err");
+  int pipe_fds[2];
+  if (err_fd < 0 || pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "cannot create the error file or the pipe: " << std::strerror(errno);
+    if (err_fd >= 0) {
+      close(err_fd);
+    }
+    return {};
+  }
+  fcntl(pipe_fds[1], F_SETPIPE_SZ, 1);
+  const Deadline deadline = std::chrono::steady_clock::now() + options.time_limit;
+  Outcome outcome;
+  const pid_t pid = Start(arguments, pipe_fds[1], err_fd, options);
+  close(pipe_fds[1]);
+  close(err_fd);
+  if (pid >= 0) {
+    if (signal && AwaitInput(pipe_fds[0], deadline)) {
+      outcome.status = SignalAndWait(pid, *signal, deadline);
+    } else {
+      outcome.status = WaitWithLimit(pid, deadline, options.time_limit);
+    }
+  }
+  // The driver has ended, so the pipe has no writer left and a read gives its end.
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t count = read(pipe_fds[0], buffer, sizeof buffer);
+    if (count > 0) {
+      outcome.out.append(buffer, static_cast<std::size_t>(count));
+    } else if (count == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(pipe_fds[0]);
+  outcome.err = ReadAll(io / "err");
+  return outcome;
+}
+
+Outcome RunCliSignalledWhenStalled(const std::vector<std::string>& arguments,
+                                   const std::string& stalled_name, int signal,
+                                   const RunOptions& options) {
+  const TempDir io;
+  const std::string cue = io / "stalled";
+  RunOptions stalled = options;
+  stalled.seams.push_back(Seam(kStallReadingOf, stalled_name));
+  stalled.seams.push_back(Seam(kStallCue, cue));
+  const int out_fd = OpenForOutput(io / "out");
+  const int err_fd = OpenForOutput(io / "err");
+  Outcome outcome;
+  if (out_fd < 0 || err_fd < 0) {
+    ADD_FAILURE() << "cannot create the output files";
+  } else {
+    const Deadline deadline = std::chrono::steady_clock::now() + options.time_limit;
+    const pid_t pid = Start(arguments, out_fd, err_fd, stalled);
+    if (pid >= 0) {
+      if (AwaitFile(cue, pid, deadline)) {
+        outcome.status = SignalAndWait(pid, signal, deadline);
+      } else {
+        ADD_FAILURE() << "the driver ended or ran out of time without a stalled read";
+        outcome.status = WaitWithLimit(pid, deadline, options.time_limit);
+      }
+    }
+  }
+  close(out_fd);
+  close(err_fd);
+  outcome.out = ReadAll(io / "out");
   outcome.err = ReadAll(io / "err");
   return outcome;
 }

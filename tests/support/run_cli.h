@@ -1,9 +1,10 @@
 // Runs the built driver as a child process for end-to-end tests: its standard output and
 // error in files (or on a descriptor the test gives), its exit status, a time limit after
 // which it is killed and the test fails, and, where a test asks, limits on its memory or
-// another user. Each run gets LC_ALL=C unless it says otherwise, so that the system's error
-// texts are the English ones that strerror gives here. The build gives run_cli.cpp the
-// driver's path as HTMLTITLES_CLI.
+// another user, or the seams of driver_seams.h. Each run gets LC_ALL=C unless it says
+// otherwise, so that the system's error texts are the English ones that strerror gives here.
+// The build gives run_cli.cpp the driver's path as HTMLTITLES_CLI and the seams library's as
+// HTMLTITLES_DRIVER_SEAMS.
 #pragma once
 
 #include <sys/types.h>
@@ -57,7 +58,14 @@ struct RunOptions {
   std::chrono::seconds time_limit{60};
   // Signals the driver starts with ignored, as a shell starts a background job.
   std::vector<int> ignored_signals{};
+  // Settings of the seams library ("NAME=value", see driver_seams.h); with any, the library
+  // is preloaded into the driver.
+  std::vector<std::string> seams{};
 };
+
+// How long a driver that is sent a signal may take to end before it is killed and the test
+// fails: far longer than it takes, as a test of it is a check that it does end.
+inline constexpr std::chrono::seconds kEndAfterSignal{10};
 
 // Starts the driver with the given standard output and error and waits for it; returns
 // what Outcome::status holds. The child gets SIGPIPE at its default, whatever the test
@@ -81,6 +89,20 @@ Outcome RunCliIntoClosedPipe(const std::vector<std::string>& arguments);
 // running, blocked on the pipe, when the signal comes.
 Outcome RunCliSignalledWhileWriting(const std::vector<std::string>& arguments, int signal,
                                     const RunOptions& options = {});
+
+// Runs the driver with standard output a pipe, as small as the system allows, that nobody
+// reads while the driver runs. With a signal, the signal is sent once the driver has written
+// to the pipe, and so it comes while the driver is blocked on the full pipe or about to be.
+// The driver must end by itself (within kEndAfterSignal of the signal); then what the pipe
+// holds is read.
+Outcome RunCliIntoUnreadPipe(const std::vector<std::string>& arguments, std::optional<int> signal,
+                             const RunOptions& options = {});
+
+// Runs the driver with its output in files, with a read of each file named stalled_name
+// waiting for ever (driver_seams.h); the signal is sent once a read waits.
+Outcome RunCliSignalledWhenStalled(const std::vector<std::string>& arguments,
+                                   const std::string& stalled_name, int signal,
+                                   const RunOptions& options = {});
 
 // Why the driver cannot be run as the given user here (changing to it fails, or it may not
 // execute the driver); nothing when it can.
