@@ -129,11 +129,17 @@ struct Listing {
 // What a thread that lists and reads keeps for itself.
 struct TreeWalk::Reader {
   Reader(int reader_id, ThreadBlockCount blocks_read) : id(reader_id), slow(blocks_read) {}
-  // Closes the directories opened here that no one uses any more.
+  // Closes the directories opened here that no one uses any more, and the one opened anew
+  // here where it is in the caller's descriptor table: one kept would be one the caller may
+  // lack, and the caller, done with its directory, never comes back to it.
   void CloseUnused() {
     std::erase_if(owned, [](const Owned& one) {
       return one.handle->uses.load(std::memory_order_acquire) <= 0;
     });
+    if (id == kCallerId || shares_callers_table) {
+      reopened.reset();
+      reopened_handle.reset();
+    }
   }
   // The directory of handle, usable on this thread; null with error set (ENOMEM where memory
   // ran out).
@@ -151,8 +157,10 @@ struct TreeWalk::Reader {
   const int id;
   SlowReads slow;
   std::vector<Owned> owned;
-  // Whether the thread was made ready to open files of its own (StartReaderThread).
+  // Whether the thread was made ready to open files of its own (StartReaderThread), and
+  // whether it was left in the caller's descriptor table all the same.
   bool started = id == kCallerId;
+  bool shares_callers_table = false;
   // The last directory another thread opened that was opened anew here.
   std::shared_ptr<Handle> reopened_handle;
   std::unique_ptr<DirectorySearch> reopened;
@@ -181,8 +189,8 @@ struct TreeWalk::Shared {
   // exception would leave its claim unsettled and close directories others still reach.
   void Work(Reader& me) noexcept;
   // The next work for a worker, under the lock; false when there is none now, with bounded
-  // set where what is held ahead kept it from claiming.
-  bool FindWork(Claim& claim, bool& bounded);
+  // set where what is held ahead kept it from claiming. Without may_list, no directory.
+  bool FindWork(Claim& claim, bool& bounded, bool may_list);
   // Under the lock, once a worker has claimed: whether another would find work too.
   bool MoreWork(const Claim& claim) const;
   // Under the lock: there may be new work; wakes a sleeping worker.
@@ -283,7 +291,7 @@ std::unique_ptr<DirectorySearch> TreeWalk::Reader::Reopen(const Handle& handle, 
   } else {
     try {
       if (!started) {
-        handle.search->StartReaderThread();
+        shares_callers_table = !handle.search->StartReaderThread();
         started = true;
       }
       search = handle.search->ReopenOnThisThread(error);
@@ -295,7 +303,7 @@ std::unique_ptr<DirectorySearch> TreeWalk::Reader::Reopen(const Handle& handle, 
   return search;
 }
 
-bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded) {
+bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded, bool may_list) {
   bounded = false;
   if (claims_stopped.load(std::memory_order_relaxed)) {
     return false;
@@ -312,6 +320,8 @@ bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded) {
     if (node.state == TreeNode::State::kPending) {
       if (node.callers_only) {
         closed = true;
+      } else if (!may_list) {
+        // Left to another worker, or to the caller.
       } else if (room_to_list || near) {
         node.state = TreeNode::State::kListing;
         ++listed_ahead;
@@ -430,7 +440,12 @@ std::unique_ptr<DirectorySearch> TreeWalk::Shared::OpenNode(Reader& me, const Tr
     return file_system.OpenSearch(top, options.descend, error);
   }
   const DirectorySearch* parent = me.SearchOf(node.parent, *this, error);
-  return parent ? parent->OpenSubdirectory(node.name, node.through_link, error) : nullptr;
+  // A worker in the caller's descriptor table lists nothing ahead: the directory would keep
+  // one of the caller's descriptors until the caller is past it.
+  if (parent == nullptr || me.shares_callers_table) {
+    return nullptr;
+  }
+  return parent->OpenSubdirectory(node.name, node.through_link, error);
 }
 
 void TreeWalk::Shared::Keep(Reader& me, const TreeNode& node,
@@ -563,7 +578,7 @@ void TreeWalk::Shared::Work(Reader& me) noexcept {
   while (!stopping) {
     Claim claim;
     bool bounded = false;
-    if (!FindWork(claim, bounded)) {
+    if (!FindWork(claim, bounded, !me.shares_callers_table)) {
       if (bounded) {
         wants_room.store(true, std::memory_order_relaxed);
       }

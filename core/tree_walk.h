@@ -6,10 +6,12 @@
 // What is held ahead is bounded: directories listed and files read ahead of the caller, and
 // the bytes of long titles. A directory is opened by one thread and closed by that thread
 // once no one needs it any more, since a worker's descriptors are in a table of its own;
-// other threads open it anew for themselves. Whatever a worker cannot do (a directory it cannot
-// list, a file whose outcome does not fit, memory or descriptors that run out) is left to the
-// caller, which does it as it would alone; where they run out for the caller, the workers let go of
-// all they hold and it tries again. Knows nothing of windows or exceptions.
+// other threads open it anew for themselves. A worker that the system leaves in the caller's
+// table lists nothing ahead and keeps no descriptor between its pieces of work. Whatever a
+// worker cannot do (a directory it cannot list, a file whose outcome does not fit, memory or
+// descriptors that run out) is left to the caller, which does it as it would alone; where
+// they run out for the caller, the workers let go of all they hold and it tries again. Knows
+// nothing of windows or exceptions.
 #pragma once
 
 #include <cstddef>

@@ -266,7 +266,7 @@ class VanishingFileSystem final : public FileSystem {
       std::unique_ptr<DirectorySearch> search = inner_->ReopenOnThisThread(error);
       return search ? std::make_unique<Search>(std::move(search), path_, only_) : nullptr;
     }
-    void StartReaderThread() const override { inner_->StartReaderThread(); }
+    bool StartReaderThread() const override { return inner_->StartReaderThread(); }
 
    private:
     std::unique_ptr<DirectorySearch> inner_;

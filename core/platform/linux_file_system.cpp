@@ -248,13 +248,15 @@ class LinuxDirectorySearch final : public DirectorySearch {
     return OpenedOrNull(fd, info);
   }
 
-  void StartReaderThread() const override {
-#if !defined(__SANITIZE_THREAD__)
+  bool StartReaderThread() const override {
     // A copy of the process's table, this directory's descriptor included: threads that
-    // share one take the same lock for every open and close. Should it fail, the thread
-    // shares the table and is only slower. ThreadSanitizer takes a descriptor number for one
-    // file process-wide, so there the threads keep sharing.
-    unshare(CLONE_FILES);
+    // share one take the same lock for every open and close. Where the system refuses (a
+    // seccomp policy, some containers), the thread shares the table. ThreadSanitizer takes a
+    // descriptor number for one file process-wide, so there the threads keep sharing.
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return unshare(CLONE_FILES) == 0;
 #endif
   }
 
