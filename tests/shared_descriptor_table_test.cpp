@@ -23,6 +23,7 @@
 #include "core/parse_command.h"
 #include "core/platform/linux_file_system.h"
 #include "core/tree_run.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 namespace htmltitles {
@@ -192,6 +193,9 @@ void MakeTree(const TempDir& site) {
 }
 
 TEST(SharedDescriptorTable, UnderALowLimitEveryThreadCountGivesWhatOneThreadGives) {
+  if (test::kDynamicTypeChecks) {
+    GTEST_SKIP() << "UBSan's check of dynamic types needs descriptors that these runs use up";
+  }
   const TempDir site;
   MakeTree(site);
   // Each with room for what one thread holds at once: the directories from the top down to
@@ -229,6 +233,8 @@ TEST(SharedDescriptorTable, UnderALowLimitEveryThreadCountGivesWhatOneThreadGive
   };
   const Tables tables[] = {{"tables of their own where the system gives them", own_tables},
                            {"one table for all threads", shared_table}};
+  // Two to spare, for a sanitizer's report among others: the faults show all the same.
+  constexpr int kSpare = 2;
   for (const Engine& engine : engines) {
     SCOPED_TRACE(engine.name);
     const std::vector<std::string> alone = LinesOf(engine.run, own_tables, site.Path(), 1);
@@ -239,7 +245,7 @@ TEST(SharedDescriptorTable, UnderALowLimitEveryThreadCountGivesWhatOneThreadGive
         SCOPED_TRACE(threads);
         std::vector<std::string> lines;
         {
-          const DescriptorLimit limit(engine.room);
+          const DescriptorLimit limit(engine.room + kSpare);
           lines = LinesOf(engine.run, row.file_system, site.Path(), threads);
         }
         EXPECT_TRUE(AsOneThread(lines, alone));

@@ -102,13 +102,63 @@ void MakeTree(const TempDir& site) {
   }
 }
 
+struct Engine {
+  const char* name;
+  RunOf run;
+};
+
+// A run where the nth allocation on a worker fails, with failed set where it was made.
+::testing::AssertionResult RunsAsOneThread(const Engine& engine, const std::string& top,
+                                           std::size_t nth, const std::vector<std::string>& alone,
+                                           bool& failed) {
+  const test::Watchdog watchdog(
+      std::chrono::seconds(60),
+      std::string(engine.name) + ", allocation " + std::to_string(nth) + " on a worker failing");
+  std::vector<std::string> lines;
+  {
+    const test::FailingAllocation failing(nth);
+    lines = LinesOf(engine.run, top, 8);
+    failed = failing.Failed();
+  }
+  return AsOneThreadMayEnd(lines, alone);
+}
+
+// Fails each allocation on the workers in turn: those of a run where none fails, and on
+// until the workers no longer get as far. How far they get varies from run to run with what
+// they get to do before the caller, so a point they did not reach is tried again.
+void FailEachAllocationInTurn(const Engine& engine, const std::string& top) {
+  const std::vector<std::string> alone = LinesOf(engine.run, top, 1);
+  ASSERT_GE(alone.size(), 40u);
+  std::size_t points = 0;
+  {
+    const test::FailingAllocation counting(test::FailingAllocation::kNone);
+    EXPECT_TRUE(AsOneThreadMayEnd(LinesOf(engine.run, top, 8), alone));
+    points = counting.Made();
+  }
+  constexpr std::size_t kMostPoints = 100000;
+  constexpr int kTries = 8;
+  std::size_t failed_runs = 0;
+  for (std::size_t nth = 1; nth <= kMostPoints; ++nth) {
+    bool failed = false;
+    for (int attempt = 0; attempt < kTries && !failed; ++attempt) {
+      const ::testing::AssertionResult as_alone = RunsAsOneThread(engine, top, nth, alone, failed);
+      if (!as_alone) {
+        ADD_FAILURE() << "allocation " << nth << " on a worker failing: " << as_alone.message();
+        return;
+      }
+    }
+    failed_runs += failed ? 1 : 0;
+    if (!failed && nth > points) {
+      break;
+    }
+  }
+  // Workers ran and allocated.
+  EXPECT_GT(failed_runs, 0u);
+}
+
 TEST(WorkerAllocationFailure, EachFailingAllocationOnAWorkerGivesWhatOneThreadGives) {
   const TempDir site;
   MakeTree(site);
-  struct Engine {
-    const char* name;
-    RunOf run;
-  };
   const Engine engines[] = {
       {"tree walk",
        [](TreeWindow& window, FileSystem& file_system, unsigned threads) {
@@ -126,44 +176,9 @@ TEST(WorkerAllocationFailure, EachFailingAllocationOnAWorkerGivesWhatOneThreadGi
                          FileFailures::kEndTheRun);
        }},
   };
-  constexpr std::size_t kMostPoints = 100000;
   for (const Engine& engine : engines) {
     SCOPED_TRACE(engine.name);
-    const std::vector<std::string> alone = LinesOf(engine.run, site.Path(), 1);
-    ASSERT_GE(alone.size(), 40u);
-    // The allocations on workers in one run; how many there are varies from run to run with
-    // what the workers get to do.
-    std::size_t points = 0;
-    {
-      const test::FailingAllocation counting(test::FailingAllocation::kNone);
-      EXPECT_TRUE(AsOneThreadMayEnd(LinesOf(engine.run, site.Path(), 8), alone));
-      points = counting.Made();
-    }
-    std::size_t failed_runs = 0;
-    for (std::size_t nth = 1; nth <= kMostPoints; ++nth) {
-      const test::Watchdog watchdog(std::chrono::seconds(60),
-                                    std::string(engine.name) + ", allocation " +
-                                        std::to_string(nth) + " on a worker failing");
-      std::vector<std::string> lines;
-      bool failed = false;
-      {
-        const test::FailingAllocation failing(nth);
-        lines = LinesOf(engine.run, site.Path(), 8);
-        failed = failing.Failed();
-      }
-      const ::testing::AssertionResult as_alone = AsOneThreadMayEnd(lines, alone);
-      if (!as_alone) {
-        ADD_FAILURE() << "allocation " << nth << " on a worker failing: " << as_alone.message();
-        break;
-      }
-      failed_runs += failed ? 1 : 0;
-      // Past those of the counted run, until one where none failed.
-      if (!failed && nth > points) {
-        break;
-      }
-    }
-    // Workers ran and allocated.
-    EXPECT_GT(failed_runs, 0u);
+    FailEachAllocationInTurn(engine, site.Path());
   }
 }
 
