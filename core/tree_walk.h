@@ -69,9 +69,10 @@ class TreeWalk {
   void StartWorkersIfWorthIt();
   // More workers while files come slowly from a device, once the first were considered.
   void GrowIfSlow();
-  // Lists the current directory on the caller's thread.
+  // Lists the current directory on the caller's thread, again once the workers let go where
+  // memory or descriptors ran out.
   void ListHere();
-  // Reads the current directory's file index on the caller's thread.
+  // Reads the current directory's file index on the caller's thread, the same way; once.
   FileOutcome ReadHere(std::size_t index);
   FileOutcome ReadHereOnce(std::size_t index);
   // What workers hold may be what ran out, memory or descriptors: once, they let go of all of
