@@ -4,6 +4,7 @@
 // the thread that reports it turns a failure into its exception.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -40,6 +41,15 @@ struct FileOutcome {
 
   // The outcome ends the run.
   bool Fails() const { return kind == Kind::kOpenFailed || kind == Kind::kReadFailed; }
+  // Memory or descriptors ran out, no fault of the file: a worker leaves such a file to the
+  // caller, which reads it anew once the workers hold nothing.
+  bool OutOfResources() const {
+    return kind == Kind::kOutOfMemory || (kind == Kind::kOpenFailed && RanOutOf(error));
+  }
+  // The system's code says memory or descriptors ran out.
+  static constexpr bool RanOutOf(int code) {
+    return code == ENOMEM || code == EMFILE || code == ENFILE;
+  }
 };
 
 struct ListedFiles {

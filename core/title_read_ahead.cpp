@@ -281,7 +281,8 @@ void TitleReadAhead::Shared::Work(std::size_t worker) {
     if (stopping.load()) {
       return;
     }
-    if (outcome.Fails() && stops_at_failure) {
+    // What ran out here the caller reads anew: no fault of the file, it ends nothing.
+    if (outcome.Fails() && !outcome.OutOfResources() && stops_at_failure) {
       std::size_t last = last_needed.load();
       while (index < last && !last_needed.compare_exchange_weak(last, index)) {
       }
@@ -451,7 +452,7 @@ bool TitleReadAhead::Take(std::size_t index, FileOutcome& outcome) {
     shared.bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
   }
   release_slot();
-  return outcome.kind != FileOutcome::Kind::kOutOfMemory;
+  return !outcome.OutOfResources();
 }
 
 }  // namespace htmltitles

@@ -2,8 +2,8 @@
 // outcomes back strictly in listing order. What it holds ahead is bounded in files and in
 // bytes: a worker whose title line or title does not fit among what is held ahead waits for
 // the caller to take some, unless its file is the one the caller waits for, which it then
-// reads as reading one file after another would; a file during whose read memory runs out
-// is left to the caller. A worker that cannot be started is no error: fewer read, down to
+// reads as reading one file after another would; a file during whose read memory or
+// descriptors run out is left to the caller. A worker that cannot be started is no error: fewer read, down to
 // none. Knows nothing of windows or exceptions.
 #pragma once
 

@@ -87,9 +87,10 @@ FileOutcome TitleSource::ReadHere(std::size_t index) {
   const auto start =
       ahead_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   FileOutcome outcome = files_->Read(index, kWhole);
-  if (outcome.kind == FileOutcome::Kind::kOutOfMemory && ahead_) {
-    // What is held ahead may be what ran out: let go of all of it, and read the file anew and
-    // the rest one after another, where only what that runs out of ends the run.
+  if (outcome.OutOfResources() && ahead_) {
+    // What is held ahead may be what ran out: memory, or descriptors where workers share this
+    // thread's table. Let go of all of it, and read the file anew and the rest one after
+    // another, where only what that runs out of ends the run.
     ahead_->StopAndWait();
     ahead_.reset();
     outcome = files_->Read(index, kWhole);

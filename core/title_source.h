@@ -45,7 +45,8 @@ class TitleSource final : public ListingProgress {
   std::size_t Workers() const;
 
  private:
-  // Reads the file on the caller's thread, with nothing held ahead when memory runs out.
+  // Reads the file on the caller's thread, with nothing held ahead when memory or
+  // descriptors run out.
   FileOutcome ReadHere(std::size_t index);
   // Starts reading ahead unless one thread is asked for or there is one file at most.
   void StartReadingAhead(bool listing_goes_on);

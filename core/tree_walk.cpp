@@ -112,20 +112,42 @@ struct TreeNode {
 
 using NodeList = std::list<TreeNode>;
 
+// What listing a node gave, settled on the node under the walk's lock.
+struct Listing {
+  bool listed = false;
+  bool loop = false;
+  int error = 0;
+  std::shared_ptr<ListedFiles> files;
+  std::shared_ptr<Handle> handle;
+  std::unique_ptr<Slot[]> slots;
+  std::size_t ring = 0;
+  NodeList children;
+};
+
 }  // namespace
 
 // What a thread that lists and reads keeps for itself.
 struct TreeWalk::Reader {
   Reader(int reader_id, ThreadBlockCount blocks_read) : id(reader_id), slow(blocks_read) {}
-  // Closes the directories opened here that no one uses any more.
+  // Closes the directories opened here that no one uses any more, and the one opened anew
+  // here where it is in the caller's descriptor table: one kept would be one the caller may
+  // lack, and the caller, done with its directory, never comes back to it.
   void CloseUnused() {
     std::erase_if(owned, [](const Owned& one) {
       return one.handle->uses.load(std::memory_order_acquire) <= 0;
     });
+    if (id == kCallerId || shares_callers_table) {
+      reopened.reset();
+      reopened_handle.reset();
+    }
   }
-  // The directory of handle, usable on this thread; null with error set.
+  // The directory of handle, usable on this thread; null with error set (ENOMEM where memory
+  // ran out).
   const DirectorySearch* SearchOf(const std::shared_ptr<Handle>& handle, Shared& shared,
-                                  int& error);
+                                  int& error) noexcept;
+  // Another thread's directory opened anew on this one, unless the walk ends.
+  std::unique_ptr<DirectorySearch> Reopen(const Handle& handle, Shared& shared,
+                                          int& error) noexcept;
 
   struct Owned {
     std::unique_ptr<DirectorySearch> search;
@@ -135,8 +157,10 @@ struct TreeWalk::Reader {
   const int id;
   SlowReads slow;
   std::vector<Owned> owned;
-  // Whether the thread was made ready to open files of its own (StartReaderThread).
+  // Whether the thread was made ready to open files of its own (StartReaderThread), and
+  // whether it was left in the caller's descriptor table all the same.
   bool started = id == kCallerId;
+  bool shares_callers_table = false;
   // The last directory another thread opened that was opened anew here.
   std::shared_ptr<Handle> reopened_handle;
   std::unique_ptr<DirectorySearch> reopened;
@@ -161,11 +185,12 @@ struct TreeWalk::Shared {
     std::size_t end = 0;
   };
 
-  // The worker's loop.
-  void Work(Reader& me);
+  // The worker's loop. Whatever fails in it is left to the caller: a worker that ended at an
+  // exception would leave its claim unsettled and close directories others still reach.
+  void Work(Reader& me) noexcept;
   // The next work for a worker, under the lock; false when there is none now, with bounded
-  // set where what is held ahead kept it from claiming.
-  bool FindWork(Claim& claim, bool& bounded);
+  // set where what is held ahead kept it from claiming. Without may_list, no directory.
+  bool FindWork(Claim& claim, bool& bounded, bool may_list);
   // Under the lock, once a worker has claimed: whether another would find work too.
   bool MoreWork(const Claim& claim) const;
   // Under the lock: there may be new work; wakes a sleeping worker.
@@ -175,12 +200,23 @@ struct TreeWalk::Shared {
   // Lists the node, which me has claimed; a worker that cannot leaves it to the caller. A
   // worker claims the first of its files at once, in files: the directory is open here.
   void List(Reader& me, NodeList::iterator node, Claim* files = nullptr);
+  // Opens and enumerates the node's directory on me's thread, leaving the node as it is.
+  Listing ListDirectory(Reader& me, const TreeNode& node) noexcept;
+  // The node's directory, opened on me's thread; null with error set.
+  std::unique_ptr<DirectorySearch> OpenNode(Reader& me, const TreeNode& node, int& error);
+  // What the walk keeps of the directory listed in search: its outcomes' slots, its handle,
+  // its subdirectories as nodes, and the search itself, open on me's thread.
+  void Keep(Reader& me, const TreeNode& node, std::unique_ptr<DirectorySearch> search,
+            std::vector<Subdirectory>& subdirectories, const DirectoryIdentity& identity,
+            Listing& listing);
+  // Settles the node with its listing, which me made.
+  void Settle(Reader& me, NodeList::iterator node, Listing& listing, Claim* files);
   // Reads the claimed files on a worker.
   void Read(Reader& me, const Claim& claim);
   // Hands the slot's outcome to the caller.
   void Publish(Slot& slot, unsigned char state);
   // No worker claims anything any more: waits for those busy, and lets go of every outcome
-  // held ahead.
+  // held ahead. A worker in the caller's descriptor table then holds none of it.
   void DropHeldAhead();
   // The walk ends: once this returns, no thread opens anew a directory another one holds, so
   // that each may close its own.
@@ -226,7 +262,7 @@ struct TreeWalk::Shared {
 };
 
 const DirectorySearch* TreeWalk::Reader::SearchOf(const std::shared_ptr<Handle>& handle,
-                                                  Shared& shared, int& error) {
+                                                  Shared& shared, int& error) noexcept {
   if (handle->owner == id) {
     return handle->search;
   }
@@ -235,20 +271,7 @@ const DirectorySearch* TreeWalk::Reader::SearchOf(const std::shared_ptr<Handle>&
   }
   reopened.reset();
   reopened_handle.reset();
-  // The search belongs to another thread, which at the walk's end closes it at once: with the
-  // end's store to ending and its look at reopening, both in one total order, either that
-  // thread waits for this one, or this one sees the end.
-  shared.reopening.fetch_add(1);
-  if (!shared.ending.load()) {
-    if (!started) {
-      handle->search->StartReaderThread();
-      started = true;
-    }
-    reopened = handle->search->ReopenOnThisThread(error);
-  } else {
-    error = ECANCELED;
-  }
-  shared.reopening.fetch_sub(1, std::memory_order_release);
+  reopened = Reopen(*handle, shared, error);
   if (!reopened) {
     return nullptr;
   }
@@ -256,7 +279,31 @@ const DirectorySearch* TreeWalk::Reader::SearchOf(const std::shared_ptr<Handle>&
   return reopened.get();
 }
 
-bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded) {
+std::unique_ptr<DirectorySearch> TreeWalk::Reader::Reopen(const Handle& handle, Shared& shared,
+                                                          int& error) noexcept {
+  // The search belongs to another thread, which at the walk's end closes it at once: with the
+  // end's store to ending and its look at reopening, both in one total order, either that
+  // thread waits for this one, or this one sees the end.
+  shared.reopening.fetch_add(1);
+  std::unique_ptr<DirectorySearch> search;
+  if (shared.ending.load()) {
+    error = ECANCELED;
+  } else {
+    try {
+      if (!started) {
+        shares_callers_table = !handle.search->StartReaderThread();
+        started = true;
+      }
+      search = handle.search->ReopenOnThisThread(error);
+    } catch (const std::bad_alloc&) {
+      error = ENOMEM;
+    }
+  }
+  shared.reopening.fetch_sub(1, std::memory_order_release);
+  return search;
+}
+
+bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded, bool may_list) {
   bounded = false;
   if (claims_stopped.load(std::memory_order_relaxed)) {
     return false;
@@ -273,6 +320,8 @@ bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded) {
     if (node.state == TreeNode::State::kPending) {
       if (node.callers_only) {
         closed = true;
+      } else if (!may_list) {
+        // Left to another worker, or to the caller.
       } else if (room_to_list || near) {
         node.state = TreeNode::State::kListing;
         ++listed_ahead;
@@ -352,67 +401,81 @@ void TreeWalk::Shared::Publish(Slot& slot, unsigned char state) {
 }
 
 void TreeWalk::Shared::List(Reader& me, NodeList::iterator at, Claim* first_files) {
-  TreeNode& node = *at;
-  int error = 0;
-  std::unique_ptr<DirectorySearch> search;
-  bool loop = false;
-  auto files = std::make_shared<ListedFiles>();
-  std::vector<Subdirectory> subdirectories;
-  DirectoryIdentity identity;
-  bool listed = false;
+  Listing listing = ListDirectory(me, *at);
+  Settle(me, at, listing, first_files);
+}
+
+Listing TreeWalk::Shared::ListDirectory(Reader& me, const TreeNode& node) noexcept {
+  Listing listing;
   try {
-    if (node.parent) {
-      if (const DirectorySearch* parent = me.SearchOf(node.parent, *this, error)) {
-        search = parent->OpenSubdirectory(node.name, node.through_link, error);
-      }
-    } else {
-      search = file_system.OpenSearch(top, options.descend, error);
+    std::unique_ptr<DirectorySearch> search = OpenNode(me, node, listing.error);
+    if (!search) {
+      return listing;
     }
-    if (search && options.follow_links) {
+    DirectoryIdentity identity;
+    if (options.follow_links) {
       identity = search->Identity();
-      loop = node.through_link && IsBelow(node.ancestors, identity);
-    }
-    files->prefix = top + node.below;
-    listed = search && !loop && ListTreeDirectory(*search, options, *files, subdirectories, error);
-  } catch (const std::bad_alloc&) {
-    listed = false;
-    loop = false;
-    error = ENOMEM;
-  }
-
-  NodeList children;
-  std::shared_ptr<Handle> handle;
-  if (listed) {
-    try {
-      const std::size_t count = files->Count();
-      node.ring = std::min(count, kMostSlots);
-      node.slots = std::make_unique<Slot[]>(node.ring);
-      handle = std::make_shared<Handle>(me.id, search.get(),
-                                        1 + static_cast<int>(subdirectories.size()));
-      const auto here = options.follow_links
-                            ? std::make_shared<const Ancestor>(Ancestor{identity, node.ancestors})
-                            : nullptr;
-      for (Subdirectory& subdirectory : subdirectories) {
-        TreeNode& child = children.emplace_back();
-        child.parent = handle;
-        child.below = node.below + subdirectory.first + "/";
-        child.name = std::move(subdirectory.first);
-        child.through_link = subdirectory.second;
-        child.ancestors = here;
+      listing.loop = node.through_link && IsBelow(node.ancestors, identity);
+      if (listing.loop) {
+        return listing;
       }
-      me.owned.push_back({std::move(search), handle});
-    } catch (const std::bad_alloc&) {
-      listed = false;
-      error = ENOMEM;
-      children.clear();
-      handle.reset();
     }
+    listing.files = std::make_shared<ListedFiles>();
+    listing.files->prefix = top + node.below;
+    std::vector<Subdirectory> subdirectories;
+    if (ListTreeDirectory(*search, options, *listing.files, subdirectories, listing.error)) {
+      Keep(me, node, std::move(search), subdirectories, identity, listing);
+      listing.listed = true;
+    }
+  } catch (const std::bad_alloc&) {
+    listing = Listing();
+    listing.error = ENOMEM;
   }
-  search.reset();
+  return listing;
+}
 
-  const bool by_caller = me.id == kCallerId;
-  std::unique_lock lock(mutex);
-  if (!listed && !loop && !by_caller) {
+std::unique_ptr<DirectorySearch> TreeWalk::Shared::OpenNode(Reader& me, const TreeNode& node,
+                                                            int& error) {
+  if (!node.parent) {
+    return file_system.OpenSearch(top, options.descend, error);
+  }
+  const DirectorySearch* parent = me.SearchOf(node.parent, *this, error);
+  // A worker in the caller's descriptor table lists nothing ahead: the directory would keep
+  // one of the caller's descriptors until the caller is past it.
+  if (parent == nullptr || me.shares_callers_table) {
+    return nullptr;
+  }
+  return parent->OpenSubdirectory(node.name, node.through_link, error);
+}
+
+void TreeWalk::Shared::Keep(Reader& me, const TreeNode& node,
+                            std::unique_ptr<DirectorySearch> search,
+                            std::vector<Subdirectory>& subdirectories,
+                            const DirectoryIdentity& identity, Listing& listing) {
+  listing.ring = std::min(listing.files->Count(), kMostSlots);
+  listing.slots = std::make_unique<Slot[]>(listing.ring);
+  listing.handle =
+      std::make_shared<Handle>(me.id, search.get(), 1 + static_cast<int>(subdirectories.size()));
+  const auto here = options.follow_links
+                        ? std::make_shared<const Ancestor>(Ancestor{identity, node.ancestors})
+                        : nullptr;
+  for (Subdirectory& subdirectory : subdirectories) {
+    TreeNode& child = listing.children.emplace_back();
+    child.parent = listing.handle;
+    child.below = node.below + subdirectory.first + "/";
+    child.name = std::move(subdirectory.first);
+    child.through_link = subdirectory.second;
+    child.ancestors = here;
+  }
+  // Last, since nothing after it may fail: the search stays open here until no one uses it.
+  me.owned.push_back({std::move(search), listing.handle});
+}
+
+void TreeWalk::Shared::Settle(Reader& me, NodeList::iterator at, Listing& listing,
+                              Claim* first_files) {
+  TreeNode& node = *at;
+  const std::lock_guard lock(mutex);
+  if (!listing.listed && !listing.loop && me.id != kCallerId) {
     // What failed here the caller meets as it would alone.
     node.state = TreeNode::State::kPending;
     node.callers_only = true;
@@ -425,21 +488,23 @@ void TreeWalk::Shared::List(Reader& me, NodeList::iterator at, Claim* first_file
   }
   Release(node.parent);
   node.parent.reset();
-  if (listed) {
-    names_ahead += files->Count();
-    node.files = std::move(files);
-    node.handle = std::move(handle);
+  if (listing.listed) {
+    names_ahead += listing.files->Count();
+    node.files = std::move(listing.files);
+    node.handle = std::move(listing.handle);
+    node.slots = std::move(listing.slots);
+    node.ring = listing.ring;
     node.state = TreeNode::State::kListed;
-    pending += children.size();
-    nodes.splice(std::next(at), children);
+    pending += listing.children.size();
+    nodes.splice(std::next(at), listing.children);
     if (node.passed) {
       OpenAgainAt(at);
     }
   } else {
-    node.state = loop ? TreeNode::State::kLoop : TreeNode::State::kCannotList;
-    node.error = error;
+    node.state = listing.loop ? TreeNode::State::kLoop : TreeNode::State::kCannotList;
+    node.error = listing.error;
   }
-  if (listed && first_files != nullptr && node.Count() > 0) {
+  if (listing.listed && first_files != nullptr && node.Count() > 0) {
     const std::size_t take = std::min(node.Count(), 2 * kBatch);
     node.claimed.store(take, std::memory_order_relaxed);
     files_ahead.fetch_add(take, std::memory_order_relaxed);
@@ -472,11 +537,7 @@ void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
   TreeNode& node = *claim.node;
   const ListedFiles& files = *node.files;
   int error = 0;
-  const DirectorySearch* search = nullptr;
-  try {
-    search = me.SearchOf(node.handle, *this, error);
-  } catch (const std::bad_alloc&) {
-  }
+  const DirectorySearch* search = me.SearchOf(node.handle, *this, error);
   for (std::size_t index = claim.first; index < claim.end; ++index) {
     Slot& slot = node.SlotOf(index);
     if (search == nullptr || claims_stopped.load(std::memory_order_relaxed)) {
@@ -490,13 +551,8 @@ void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
     }
     // A read given up for now holds the file open in this thread's own table, where no other
     // thread can go on with it: the caller reads such a file anew, as one that ran out of
-    // memory here.
-    // Descriptors that ran out here, where directories listed ahead hold some, are no fault
-    // of the file: the caller reads it as it would alone.
-    const bool out_of_descriptors = outcome.kind == FileOutcome::Kind::kOpenFailed &&
-                                    (outcome.error == EMFILE || outcome.error == ENFILE);
-    if (outcome.kind == FileOutcome::Kind::kOutOfMemory ||
-        outcome.kind == FileOutcome::Kind::kTitleTooLong || out_of_descriptors) {
+    // memory or descriptors here (where directories listed ahead hold some).
+    if (outcome.OutOfResources() || outcome.kind == FileOutcome::Kind::kTitleTooLong) {
       Publish(slot, Slot::kLeft);
       continue;
     }
@@ -517,12 +573,12 @@ void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
   }
 }
 
-void TreeWalk::Shared::Work(Reader& me) {
+void TreeWalk::Shared::Work(Reader& me) noexcept {
   std::unique_lock lock(mutex);
   while (!stopping) {
     Claim claim;
     bool bounded = false;
-    if (!FindWork(claim, bounded)) {
+    if (!FindWork(claim, bounded, !me.shares_callers_table)) {
       if (bounded) {
         wants_room.store(true, std::memory_order_relaxed);
       }
@@ -595,13 +651,8 @@ TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& 
       workers_(ThreadsThatFit(
                    std::max(WorkersFor(options.threads.first), WorkersFor(options.threads.most))),
                [shared = shared_, blocks = shared_->blocks_read](std::size_t id) {
-                 try {
-                   Reader me(static_cast<int>(id), blocks);
-                   shared->Work(me);
-                 } catch (const std::bad_alloc&) {
-                   // What this worker claimed it has handed on; the others and the caller go
-                   // on.
-                 }
+                 Reader me(static_cast<int>(id), blocks);
+                 shared->Work(me);
                }),
       first_workers_(WorkersFor(options.threads.first)) {
   shared_->most_files_ahead =
@@ -699,7 +750,7 @@ bool TreeWalk::NextDirectory(Directory& next) {
     }
   }
   if (list_here) {
-    shared.List(*caller_, at);
+    ListHere();
   } else {
     for (int look = 0; look < kLooksBeforeSleeping && !node.settled.load(std::memory_order_acquire);
          ++look) {
@@ -719,7 +770,7 @@ bool TreeWalk::NextDirectory(Directory& next) {
       ++shared.listed_ahead;
       --shared.pending;
       lock.unlock();
-      shared.List(*caller_, at);
+      ListHere();
     }
   }
   next.below = node.below;
@@ -740,33 +791,10 @@ FileOutcome TreeWalk::NextFile() {
   const std::size_t index = next_file_++;
   GrowIfSlow();
 
-  const auto read_here = [&]() -> FileOutcome {
-    int error = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const DirectorySearch* search = caller_->SearchOf(node.handle, shared, error);
-    if (search == nullptr) {
-      FileOutcome failed;
-      failed.kind = FileOutcome::Kind::kOpenFailed;
-      failed.error = error;
-      return failed;
-    }
-    FileOutcome outcome = node.files->ReadIn(*search, index, kWhole);
-    if (outcome.kind == FileOutcome::Kind::kOutOfMemory && workers_.Count() > 0) {
-      // What is held ahead may be what ran out: let go of all of it, and read the file anew
-      // and the rest alone, where only what that runs out of ends the run.
-      shared.DropHeldAhead();
-      outcome = node.files->ReadIn(*search, index, kWhole);
-    }
-    if (caller_->slow.FromDevice(std::chrono::steady_clock::now() - start)) {
-      shared.slow_files.fetch_add(1, std::memory_order_relaxed);
-    }
-    return outcome;
-  };
-
   std::size_t unclaimed = index;
   if (node.claimed.load(std::memory_order_relaxed) <= index &&
       node.claimed.compare_exchange_strong(unclaimed, index + 1)) {
-    FileOutcome outcome = read_here();
+    FileOutcome outcome = ReadHere(index);
     node.taken.store(index + 1, std::memory_order_release);
     return outcome;
   }
@@ -802,9 +830,54 @@ FileOutcome TreeWalk::NextFile() {
     shared.Announce();
   }
   if (left) {
-    return read_here();
+    return ReadHere(index);
   }
   return outcome;
+}
+
+bool TreeWalk::LetWorkersGo() {
+  if (workers_.Count() == 0 || workers_let_go_) {
+    return false;
+  }
+  shared_->DropHeldAhead();
+  workers_let_go_ = true;
+  return true;
+}
+
+void TreeWalk::ListHere() {
+  Shared& shared = *shared_;
+  const auto at = shared.nodes.begin();
+  Listing listing = shared.ListDirectory(*caller_, *at);
+  if (FileOutcome::RanOutOf(listing.error) && LetWorkersGo()) {
+    listing = shared.ListDirectory(*caller_, *at);
+  }
+  shared.Settle(*caller_, at, listing, nullptr);
+}
+
+FileOutcome TreeWalk::ReadHere(std::size_t index) {
+  const auto start = std::chrono::steady_clock::now();
+  FileOutcome outcome = ReadHereOnce(index);
+  if (outcome.OutOfResources() && LetWorkersGo()) {
+    outcome = ReadHereOnce(index);
+  }
+  if (caller_->slow.FromDevice(std::chrono::steady_clock::now() - start)) {
+    shared_->slow_files.fetch_add(1, std::memory_order_relaxed);
+  }
+  return outcome;
+}
+
+FileOutcome TreeWalk::ReadHereOnce(std::size_t index) {
+  TreeNode& node = shared_->nodes.front();
+  int error = 0;
+  const DirectorySearch* search = caller_->SearchOf(node.handle, *shared_, error);
+  if (search == nullptr) {
+    FileOutcome failed;
+    failed.kind =
+        error == ENOMEM ? FileOutcome::Kind::kOutOfMemory : FileOutcome::Kind::kOpenFailed;
+    failed.error = error;
+    return failed;
+  }
+  return node.files->ReadIn(*search, index, kWhole);
 }
 
 }  // namespace htmltitles

@@ -6,9 +6,12 @@
 // What is held ahead is bounded: directories listed and files read ahead of the caller, and
 // the bytes of long titles. A directory is opened by one thread and closed by that thread
 // once no one needs it any more, since a worker's descriptors are in a table of its own;
-// other threads open it anew for themselves. Whatever a worker cannot do (a directory it
-// cannot list, a file whose outcome does not fit, memory that runs out) is left to the
-// caller, which does it as it would alone. Knows nothing of windows or exceptions.
+// other threads open it anew for themselves. A worker that the system leaves in the caller's
+// table lists nothing ahead and keeps no descriptor between its pieces of work. Whatever a
+// worker cannot do (a directory it cannot list, a file whose outcome does not fit, memory or
+// descriptors that run out) is left to the caller, which does it as it would alone; where
+// they run out for the caller, the workers let go of all they hold and it tries again. Knows
+// nothing of windows or exceptions.
 #pragma once
 
 #include <cstddef>
@@ -66,12 +69,23 @@ class TreeWalk {
   void StartWorkersIfWorthIt();
   // More workers while files come slowly from a device, once the first were considered.
   void GrowIfSlow();
+  // Lists the current directory on the caller's thread, again once the workers let go where
+  // memory or descriptors ran out.
+  void ListHere();
+  // Reads the current directory's file index on the caller's thread, the same way; once.
+  FileOutcome ReadHere(std::size_t index);
+  FileOutcome ReadHereOnce(std::size_t index);
+  // What workers hold may be what ran out, memory or descriptors: once, they let go of all of
+  // it, and the caller tries again and goes on alone, where only what that runs out of ends
+  // the run. False where there was nothing to let go of.
+  bool LetWorkersGo();
 
   const std::shared_ptr<Shared> shared_;
   std::unique_ptr<Reader> caller_;
   ReaderThreads workers_;
   unsigned first_workers_;
   bool workers_considered_ = false;
+  bool workers_let_go_ = false;
   bool directory_open_ = false;
   bool walk_over_ = false;
   std::size_t next_file_ = 0;

@@ -272,7 +272,13 @@ class VanishingFileSystem final : public FileSystem {
       std::unique_ptr<DirectorySearch> search = inner_->ReopenOnThisThread(error);
       return search ? std::make_unique<Search>(std::move(search), path_, only_) : nullptr;
     }
-    void StartReaderThread() const override { inner_->StartReaderThread(); }
+    // Taken for a table of its own whatever the system did, so that workers list ahead in
+    // every build: ThreadSanitizer's leaves every thread in one table, which matters nothing
+    // here, far below the limit on descriptors.
+    bool StartReaderThread() const override {
+      inner_->StartReaderThread();
+      return true;
+    }
 
    private:
     std::unique_ptr<DirectorySearch> inner_;

@@ -106,8 +106,9 @@ class DirectorySearch {
 
   // Called by each thread that opens entries, other than the one that enumerated them, before
   // its first open: a chance to give it what lets it open and close files without waiting on
-  // the others. Nothing by default.
-  virtual void StartReaderThread() const {}
+  // the others. True where the thread then has a descriptor table of its own, so that what it
+  // holds open takes nothing from the other threads' descriptors. Nothing by default: false.
+  virtual bool StartReaderThread() const { return false; }
 };
 
 // The calling thread's count of blocks read from storage devices so far; a count that grows

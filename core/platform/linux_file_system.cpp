@@ -13,9 +13,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace htmltitles {
@@ -24,9 +27,31 @@ namespace {
 // Not a regular file, and not a directory either: a FIFO, socket or device.
 constexpr int kNotARegularFile = ENXIO;
 
+// A descriptor or directory stream just opened, closed on the way out unless handed on to
+// what keeps it: memory that runs out in between leaves nothing open.
+class HeldDescriptor {
+ public:
+  explicit HeldDescriptor(int fd) : fd_(fd) {}
+  HeldDescriptor(HeldDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  HeldDescriptor& operator=(HeldDescriptor&&) = delete;
+  ~HeldDescriptor() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+struct CloseDirectory {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using HeldDirectory = std::unique_ptr<DIR, CloseDirectory>;
+
 class LinuxOpenedFile final : public OpenedFile {
  public:
-  LinuxOpenedFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  LinuxOpenedFile(HeldDescriptor fd, std::uint64_t size) : fd_(fd.Release()), size_(size) {}
   ~LinuxOpenedFile() override { close(fd_); }
   LinuxOpenedFile(const LinuxOpenedFile&) = delete;
   LinuxOpenedFile& operator=(const LinuxOpenedFile&) = delete;
@@ -98,8 +123,10 @@ int ErrorForType(const struct stat& info) {
 // The file an O_PATH descriptor stands for, opened for reading. The descriptor names it in
 // the thread's own table, which may be a copy of the process's (StartReaderThread).
 int ReopenForReading(int probe) {
-  const std::string own = "/proc/thread-self/fd/" + std::to_string(probe);
-  return open(own.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // Made without allocating: nothing may fail while the probe is open.
+  char own[sizeof "/proc/thread-self/fd/" + 3 * sizeof(int)];
+  std::snprintf(own, sizeof own, "/proc/thread-self/fd/%d", probe);
+  return open(own, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 // Opens name, relative to the directory descriptor dir, for reading when it is a regular file,
@@ -174,13 +201,14 @@ std::unique_ptr<OpenedFile> OpenedOrNull(int fd, const struct stat& info) {
   if (fd < 0) {
     return nullptr;
   }
-  return std::make_unique<LinuxOpenedFile>(fd, static_cast<std::uint64_t>(info.st_size));
+  return std::make_unique<LinuxOpenedFile>(HeldDescriptor(fd),
+                                           static_cast<std::uint64_t>(info.st_size));
 }
 
 class LinuxDirectorySearch final : public DirectorySearch {
  public:
-  LinuxDirectorySearch(DIR* dir, bool need_directory_bit)
-      : dir_(dir), need_directory_bit_(need_directory_bit), opener_(ThisThread()) {}
+  LinuxDirectorySearch(HeldDirectory dir, bool need_directory_bit)
+      : dir_(dir.release()), need_directory_bit_(need_directory_bit), opener_(ThisThread()) {}
   ~LinuxDirectorySearch() override { closedir(dir_); }
   LinuxDirectorySearch(const LinuxDirectorySearch&) = delete;
   LinuxDirectorySearch& operator=(const LinuxDirectorySearch&) = delete;
@@ -220,13 +248,15 @@ class LinuxDirectorySearch final : public DirectorySearch {
     return OpenedOrNull(fd, info);
   }
 
-  void StartReaderThread() const override {
-#if !defined(__SANITIZE_THREAD__)
+  bool StartReaderThread() const override {
     // A copy of the process's table, this directory's descriptor included: threads that
-    // share one take the same lock for every open and close. Should it fail, the thread
-    // shares the table and is only slower. ThreadSanitizer takes a descriptor number for one
-    // file process-wide, so there the threads keep sharing.
-    unshare(CLONE_FILES);
+    // share one take the same lock for every open and close. Where the system refuses (a
+    // seccomp policy, some containers), the thread shares the table. ThreadSanitizer takes a
+    // descriptor number for one file process-wide, so there the threads keep sharing.
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return unshare(CLONE_FILES) == 0;
 #endif
   }
 
@@ -292,7 +322,7 @@ class LinuxDirectorySearch final : public DirectorySearch {
       close(fd);
       return nullptr;
     }
-    return std::make_unique<LinuxDirectorySearch>(opened, true);
+    return std::make_unique<LinuxDirectorySearch>(HeldDirectory(opened), true);
   }
 
   DIR* dir_;
@@ -317,7 +347,7 @@ std::unique_ptr<DirectorySearch> LinuxFileSystem::OpenSearch(const Text& directo
     error = errno;
     return nullptr;
   }
-  return std::make_unique<LinuxDirectorySearch>(dir, need_directory_bit);
+  return std::make_unique<LinuxDirectorySearch>(HeldDirectory(dir), need_directory_bit);
 }
 
 std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& error) {
