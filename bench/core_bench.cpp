@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "core/decode/browser_title.h"
-#include "core/file_listing.h"
-#include "core/string_list.h"
-#include "core/text_operations.h"
-#include "core/title_by_lines.h"
-#include "core/title_scanner.h"
+#include "core/listing/file_listing.h"
+#include "core/listing/string_list.h"
+#include "core/title/text_operations.h"
+#include "core/title/title_by_lines.h"
+#include "core/title/title_scanner.h"
 
 namespace htmltitles {
 namespace {
@@ -79,10 +79,9 @@ BENCHMARK(BM_ScanTitle)->ArgsProduct({{2 << 10, 100 << 10, 10 << 20}, {0, 1, 2}}
 void BM_BrowserTitle(benchmark::State& state) {
   const std::string page = SamplePage(static_cast<std::size_t>(state.range(0)), state.range(1));
   const std::size_t end = page.find("</title>");
-  const std::string_view head =
-      state.range(2) == 0 || end == std::string::npos
-          ? std::string_view(page)
-          : std::string_view(page).substr(0, end + 8);
+  const std::string_view head = state.range(2) == 0 || end == std::string::npos
+                                    ? std::string_view(page)
+                                    : std::string_view(page).substr(0, end + 8);
   for (auto _ : state) {
     benchmark::DoNotOptimize(BrowserTitle(head));
   }

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/window/Unit1.h"
-#include "core/parse_command.h"
 #include "core/platform/linux_file_system.h"
+#include "core/run/parse_command.h"
 
 namespace htmltitles {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/file_listing.h"
+#include "core/listing/file_listing.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "json_line.h"
+#include "cli/json_line.h"
 
 #include <nlohmann/json.hpp>
 

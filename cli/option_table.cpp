@@ -1,7 +1,7 @@
-#include "option_table.h"
+#include "cli/option_table.h"
 
 #include "cli/command_line.h"
-#include "core/read_threads.h"
+#include "core/read_ahead/thread_counts.h"
 
 namespace htmltitles::cli {
 namespace {

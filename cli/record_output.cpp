@@ -1,4 +1,4 @@
-#include "record_output.h"
+#include "cli/record_output.h"
 
 #include <limits.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "shell_completion.h"
+#include "cli/shell_completion.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "terminal_window.h"
+#include "cli/terminal_window.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 
 #include "cli/interrupt_signals.h"
 #include "cli/json_line.h"
-#include "core/exception_text.h"
+#include "core/failures/exception_text.h"
 
 namespace htmltitles::cli {
 

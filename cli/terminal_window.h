@@ -11,9 +11,9 @@
 
 #include "cli/command_line.h"
 #include "cli/record_output.h"
-#include "core/parse_command.h"
-#include "core/parse_timing.h"
-#include "core/tree_run.h"
+#include "core/run/parse_command.h"
+#include "core/run/tree_run.h"
+#include "core/timing/parse_timing.h"
 
 namespace htmltitles::cli {
 

@@ -1,4 +1,4 @@
-#include "usage_text.h"
+#include "cli/usage_text.h"
 
 #include <algorithm>
 #include <string_view>

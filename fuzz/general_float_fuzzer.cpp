@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/extended_float.h"
-#include "core/general_float_format.h"
+#include "core/timing/extended_float.h"
+#include "core/timing/general_float_format.h"
 #include "fuzz_check.h"
-#include "tests/support/native_extended.h"
+#include "support/native_extended.h"
 
 namespace htmltitles::fuzz {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/string_list.h"
-#include "core/title_by_lines.h"
+#include "core/listing/string_list.h"
+#include "core/title/title_by_lines.h"
 #include "fuzz_check.h"
 
 namespace htmltitles::fuzz {

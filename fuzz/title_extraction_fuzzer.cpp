@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/string_list.h"
-#include "core/tag_search.h"
-#include "core/title_by_lines.h"
-#include "core/title_extraction.h"
-#include "core/title_scanner.h"
+#include "core/listing/string_list.h"
+#include "core/title/tag_search.h"
+#include "core/title/title_by_lines.h"
+#include "core/title/title_extraction.h"
+#include "core/title/title_scanner.h"
 #include "fuzz_check.h"
 #include "memory_file.h"
 

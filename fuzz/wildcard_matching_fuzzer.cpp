@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/exceptions.h"
-#include "core/file_listing.h"
+#include "core/failures/exceptions.h"
+#include "core/listing/file_listing.h"
 #include "fuzz_check.h"
 
 namespace htmltitles::fuzz {

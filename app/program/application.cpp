@@ -14,7 +14,7 @@
 #include "app/program/termination_signals.h"
 #include "app/program/x11_icon_name.h"
 #include "app/window/Unit1.h"
-#include "core/locale_format_settings.h"
+#include "core/timing/locale_format_settings.h"
 
 int main(int argc, char** argv) {
   using namespace htmltitles;

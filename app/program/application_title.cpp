@@ -1,4 +1,4 @@
-#include "application_title.h"
+#include "app/program/application_title.h"
 
 #include <QFile>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "locale_change_filter.h"
+#include "app/program/locale_change_filter.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-#include "core/locale_format_settings.h"
+#include "core/timing/locale_format_settings.h"
 
 namespace htmltitles {
 

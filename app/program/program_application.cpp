@@ -1,4 +1,4 @@
-#include "program_application.h"
+#include "app/program/program_application.h"
 
 #include <QFile>
 

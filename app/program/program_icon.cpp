@@ -1,4 +1,4 @@
-#include "program_icon.h"
+#include "app/program/program_icon.h"
 
 // The resource lives in a static library; this reference links it in and registers it.
 // Qt's macro declares the resource's function, so it must be used outside any namespace.

@@ -1,4 +1,4 @@
-#include "startup_failure.h"
+#include "app/program/startup_failure.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 
 #include "app/window/locale_text_codec.h"
 #include "app/window/message_box.h"
-#include "core/exception_text.h"
+#include "core/failures/exception_text.h"
 
 namespace htmltitles {
 

@@ -1,4 +1,4 @@
-#include "termination_signals.h"
+#include "app/program/termination_signals.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "x11_icon_name.h"
+#include "app/program/x11_icon_name.h"
 
 #include <xcb/xcb.h>
 

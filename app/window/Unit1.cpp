@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "app/window/Unit1.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -18,10 +18,10 @@
 #include "app/window/form_layout.h"
 #include "app/window/locale_text_codec.h"
 #include "app/window/run_keep_alive.h"
-#include "core/locale_format_settings.h"
-#include "core/parse_command.h"
-#include "core/parse_timing.h"
-#include "core/system_platform.h"
+#include "core/platform/system_platform.h"
+#include "core/run/parse_command.h"
+#include "core/timing/locale_format_settings.h"
+#include "core/timing/parse_timing.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "directory_completer.h"
+#include "app/window/directory_completer.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>

@@ -1,4 +1,4 @@
-#include "enter_push_button.h"
+#include "app/window/enter_push_button.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "exact_copy_plain_text_edit.h"
+#include "app/window/exact_copy_plain_text_edit.h"
 
 #include <QMimeData>
 #include <QTextCursor>

@@ -1,12 +1,12 @@
-#include "exception_box.h"
+#include "app/window/exception_box.h"
 
 #include <QCoreApplication>
 #include <optional>
 
 #include "app/window/locale_text_codec.h"
 #include "app/window/message_box.h"
-#include "core/exception_text.h"
-#include "core/file_reading.h"
+#include "core/failures/exception_text.h"
+#include "core/failures/file_reading.h"
 
 namespace htmltitles {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/exception_text.h"
+#include "core/failures/exception_text.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "first_line_validator.h"
+#include "app/window/first_line_validator.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "folder_drop.h"
+#include "app/window/folder_drop.h"
 
 #include <QDropEvent>
 #include <QLineEdit>

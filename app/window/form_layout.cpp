@@ -1,6 +1,6 @@
-#include "form_layout.h"
+#include "app/window/form_layout.h"
 
-#include "mul_div.h"
+#include "app/window/mul_div.h"
 
 namespace htmltitles {
 namespace {

@@ -1,4 +1,4 @@
-#include "held_input.h"
+#include "app/window/held_input.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "locale_text_codec.h"
+#include "app/window/locale_text_codec.h"
 
 #include <langinfo.h>
 

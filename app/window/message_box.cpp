@@ -1,4 +1,4 @@
-#include "message_box.h"
+#include "app/window/message_box.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "mul_div.h"
+#include "app/window/mul_div.h"
 
 #include <cstdint>
 #include <limits>

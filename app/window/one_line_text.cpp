@@ -1,4 +1,4 @@
-#include "one_line_text.h"
+#include "app/window/one_line_text.h"
 
 #include <algorithm>
 

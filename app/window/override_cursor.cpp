@@ -1,4 +1,4 @@
-#include "override_cursor.h"
+#include "app/window/override_cursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "run_keep_alive.h"
+#include "app/window/run_keep_alive.h"
 
 #include <QCoreApplication>
 #include <utility>

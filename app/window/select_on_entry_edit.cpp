@@ -1,4 +1,4 @@
-#include "select_on_entry_edit.h"
+#include "app/window/select_on_entry_edit.h"
 
 #include <QFocusEvent>
 #include <limits>

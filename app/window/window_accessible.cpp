@@ -1,11 +1,11 @@
-#include "window_accessible.h"
+#include "app/window/window_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
 #include <mutex>
 
-#include "Unit1.h"
+#include "app/window/Unit1.h"
 
 namespace htmltitles {
 namespace {

@@ -1,4 +1,4 @@
-#include "browser_title.h"
+#include "core/decode/browser_title.h"
 
 #include <gumbo.h>
 
@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "character_references.h"
-#include "core/text_operations.h"
-#include "encoding_sniffing.h"
-#include "plain_title_text.h"
-#include "text_decoding.h"
+#include "core/decode/character_references.h"
+#include "core/decode/encoding_sniffing.h"
+#include "core/decode/plain_title_text.h"
+#include "core/decode/text_decoding.h"
+#include "core/title/text_operations.h"
 
 namespace htmltitles {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "encoding_sniffing.h"
+#include "core/decode/encoding_sniffing.h"
 
 namespace htmltitles {
 

@@ -1,4 +1,4 @@
-#include "browser_title_read.h"
+#include "core/decode/browser_title_read.h"
 
 #include <algorithm>
 #include <array>
@@ -8,14 +8,14 @@
 #include <new>
 #include <string_view>
 
-#include "browser_title.h"
-#include "core/exceptions.h"
-#include "core/file_reading.h"
-#include "core/tag_search.h"
-#include "encoding_sniffing.h"
-#include "plain_title_scan.h"
-#include "plain_title_text.h"
-#include "text_decoding.h"
+#include "core/decode/browser_title.h"
+#include "core/decode/encoding_sniffing.h"
+#include "core/decode/plain_title_scan.h"
+#include "core/decode/plain_title_text.h"
+#include "core/decode/text_decoding.h"
+#include "core/failures/exceptions.h"
+#include "core/failures/file_reading.h"
+#include "core/title/tag_search.h"
 
 namespace htmltitles {
 namespace {

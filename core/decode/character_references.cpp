@@ -1,9 +1,9 @@
-#include "character_references.h"
+#include "core/decode/character_references.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "core/text_operations.h"
+#include "core/title/text_operations.h"
 
 namespace htmltitles {
 namespace {
@@ -14,7 +14,7 @@ struct Entry {
 };
 
 constexpr Entry kReferences[] = {
-#include "named_references.inc"
+#include "core/decode/named_references.inc"
 };
 
 // The longest name in the table is 32 bytes, its semicolon included.

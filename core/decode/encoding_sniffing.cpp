@@ -1,11 +1,11 @@
-#include "encoding_sniffing.h"
+#include "core/decode/encoding_sniffing.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/text_operations.h"
-#include "text_decoding.h"
+#include "core/decode/text_decoding.h"
+#include "core/title/text_operations.h"
 
 namespace htmltitles {
 namespace {
@@ -16,7 +16,7 @@ struct Label {
 };
 
 constexpr Label kLabels[] = {
-#include "encoding_labels.inc"
+#include "core/decode/encoding_labels.inc"
 };
 
 // The charset that a meta element's content attribute names ("text/html; charset=koi8-r"),

@@ -1,11 +1,11 @@
-#include "plain_title_scan.h"
+#include "core/decode/plain_title_scan.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "core/tag_search.h"
-#include "core/text_operations.h"
+#include "core/title/tag_search.h"
+#include "core/title/text_operations.h"
 
 namespace htmltitles {
 namespace {

@@ -1,4 +1,4 @@
-#include "plain_title_text.h"
+#include "core/decode/plain_title_text.h"
 
 #include <bit>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "character_references.h"
-#include "core/text_operations.h"
-#include "text_decoding.h"
+#include "core/decode/character_references.h"
+#include "core/decode/text_decoding.h"
+#include "core/title/text_operations.h"
 
 namespace htmltitles {
 namespace {

@@ -1,4 +1,4 @@
-#include "text_decoding.h"
+#include "core/decode/text_decoding.h"
 
 #include <iconv.h>
 
@@ -74,7 +74,7 @@ struct SingleByteTable {
 };
 
 constexpr SingleByteTable kSingleByteTables[] = {
-#include "single_byte_tables.inc"
+#include "core/decode/single_byte_tables.inc"
 };
 
 const SingleByteTable* SingleByteTableOf(std::string_view encoding) {
@@ -185,7 +185,7 @@ struct Gb18030Range {
 };
 
 constexpr Gb18030Range kGb18030Ranges[] = {
-#include "gb18030_ranges.inc"
+#include "core/decode/gb18030_ranges.inc"
 };
 
 // The code point of a four-byte pointer by the standard's ranges, or nothing.

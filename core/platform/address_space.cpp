@@ -1,4 +1,4 @@
-#include "address_space.h"
+#include "core/platform/address_space.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

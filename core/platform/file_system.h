@@ -12,8 +12,8 @@
 #include <memory>
 #include <string_view>
 
-#include "../text.h"
-#include "path_syntax.h"
+#include "core/platform/path_syntax.h"
+#include "core/text.h"
 
 namespace htmltitles {
 

@@ -1,4 +1,4 @@
-#include "large_blocks.h"
+#include "core/platform/large_blocks.h"
 
 #include <malloc.h>
 

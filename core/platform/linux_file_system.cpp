@@ -1,7 +1,7 @@
-#include "linux_file_system.h"
+#include "core/platform/linux_file_system.h"
 
-#include "locale_charset.h"
-#include "path_syntax.h"
+#include "core/platform/locale_charset.h"
+#include "core/platform/path_syntax.h"
 
 #include <dirent.h>
 #include <fcntl.h>

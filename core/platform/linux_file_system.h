@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_system.h"
+#include "core/platform/file_system.h"
 
 namespace htmltitles {
 

@@ -1,4 +1,4 @@
-#include "locale_charset.h"
+#include "core/platform/locale_charset.h"
 
 #include <iconv.h>
 #include <langinfo.h>

@@ -1,4 +1,4 @@
-#include "locale_numeric.h"
+#include "core/platform/locale_numeric.h"
 
 #include <langinfo.h>
 #include <locale.h>

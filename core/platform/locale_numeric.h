@@ -2,7 +2,7 @@
 // without touching the process's C locale.
 #pragma once
 
-#include "../text.h"
+#include "core/text.h"
 
 namespace htmltitles {
 

@@ -1,4 +1,4 @@
-#include "path_syntax.h"
+#include "core/platform/path_syntax.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "performance_counter.h"
+#include "core/platform/performance_counter.h"
 
 #include <time.h>
 

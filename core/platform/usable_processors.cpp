@@ -1,4 +1,4 @@
-#include "usable_processors.h"
+#include "core/platform/usable_processors.h"
 
 #include <sched.h>
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/window/Unit1.h"
-#include "core/locale_format_settings.h"
+#include "core/timing/locale_format_settings.h"
 
 namespace htmltitles::test {
 

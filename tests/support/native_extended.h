@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cstring>
 
-#include "core/extended_float.h"
+#include "core/timing/extended_float.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 #define HTMLTITLES_NATIVE_EXTENDED 1

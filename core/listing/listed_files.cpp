@@ -1,0 +1,104 @@
+#include "core/listing/listed_files.h"
+
+#include <memory>
+#include <new>
+
+#include "core/decode/browser_title_read.h"
+#include "core/failures/exceptions.h"
+#include "core/failures/file_reading.h"
+
+namespace htmltitles {
+
+FileOutcome ListedFiles::Read(std::size_t index, std::size_t most_held_bytes) const noexcept {
+  return ReadIn(*directory.search, index, most_held_bytes);
+}
+
+FileOutcome ListedFiles::ReadIn(const DirectorySearch& search, std::size_t index,
+                                std::size_t most_held_bytes) const noexcept {
+  FileOutcome outcome;
+  std::unique_ptr<OpenedFile> file = OpenIn(search, index, outcome);
+  return file ? Scan(std::move(file), most_held_bytes) : std::move(outcome);
+}
+
+std::unique_ptr<OpenedFile> ListedFiles::OpenIn(const DirectorySearch& search, std::size_t index,
+                                                FileOutcome& outcome) const noexcept {
+  try {
+    std::unique_ptr<OpenedFile> file =
+        search.OpenEntry(names[index], directory.regular_files[index], outcome.error);
+    if (!file) {
+      outcome.kind = FileOutcome::Kind::kOpenFailed;
+    }
+    return file;
+  } catch (const std::bad_alloc&) {
+    outcome.kind = FileOutcome::Kind::kOutOfMemory;
+    return nullptr;
+  }
+}
+
+FileOutcome ListedFiles::Scan(std::unique_ptr<OpenedFile> file,
+                              std::size_t most_held_bytes) const noexcept {
+  try {
+    if (rule == TitleRule::kAsBrowserShows) {
+      FileOutcome outcome;
+      std::optional<std::string> title;
+      if (!ReadBrowserTitle(*file, title, outcome.error)) {
+        outcome.kind = FileOutcome::Kind::kReadFailed;
+      } else if (title) {
+        outcome.kind = FileOutcome::Kind::kTitle;
+        outcome.title = std::move(*title);
+      }
+      return outcome;
+    }
+    return Continue(std::make_unique<TitleRead>(std::move(file)), most_held_bytes);
+  } catch (const std::bad_alloc&) {
+    FileOutcome outcome;
+    outcome.kind = FileOutcome::Kind::kOutOfMemory;
+    return outcome;
+  }
+}
+
+FileOutcome ListedFiles::Continue(std::unique_ptr<TitleRead> read,
+                                  std::size_t most_held_bytes) noexcept {
+  FileOutcome outcome;
+  try {
+    switch (read->Continue(most_held_bytes, outcome.error)) {
+      case TitleScanEnd::kSettled:
+        if (std::optional<Text> title = read->Finish()) {
+          outcome.kind = FileOutcome::Kind::kTitle;
+          outcome.title = std::move(*title);
+        }
+        break;
+      case TitleScanEnd::kReadFailed:
+        outcome.kind = FileOutcome::Kind::kReadFailed;
+        break;
+      case TitleScanEnd::kTitleTooLong:
+        outcome.kind = FileOutcome::Kind::kTitleTooLong;
+        outcome.rest = std::move(read);
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    outcome.kind = FileOutcome::Kind::kOutOfMemory;
+    outcome.title = Text();
+  }
+  return outcome;
+}
+
+std::optional<Text> ListedFiles::TitleOf(FileOutcome&& outcome, std::size_t index,
+                                         FileSystem& file_system) const {
+  switch (outcome.kind) {
+    case FileOutcome::Kind::kTitle:
+      return std::move(outcome.title);
+    case FileOutcome::Kind::kNoTitle:
+      return std::nullopt;
+    case FileOutcome::Kind::kOpenFailed:
+      ThrowOpenFailure(PathOf(index), outcome.error, file_system);
+    case FileOutcome::Kind::kReadFailed:
+      ThrowReadFailure(PathOf(index), outcome.error, file_system);
+    case FileOutcome::Kind::kOutOfMemory:
+    case FileOutcome::Kind::kTitleTooLong:
+      break;
+  }
+  throw EOutOfMemory();
+}
+
+}  // namespace htmltitles

@@ -1,0 +1,105 @@
+// The files of one run: the names its listing gave, in listing order, each opened in the
+// directory that was listed, and the paths its messages name (the Directory prefix followed
+// by the name). Reading one gives a FileOutcome, which any thread can make and keep; only
+// the thread that reports it turns a failure into its exception.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+#include "core/listing/file_listing.h"
+#include "core/listing/string_list.h"
+#include "core/platform/file_system.h"
+#include "core/text.h"
+#include "core/title/title_extraction.h"
+#include "core/title/title_rule.h"
+
+namespace htmltitles {
+
+// What reading one file gave, without an exception.
+struct FileOutcome {
+  enum class Kind : unsigned char {
+    kTitle,
+    kNoTitle,
+    kOpenFailed,   // error holds the system's code
+    kReadFailed,   // error holds the system's code
+    kOutOfMemory,  // memory ran out while the file was read
+    kTitleTooLong  // given up for now: the title line held more than the reader may hold
+  };
+
+  Kind kind = Kind::kNoTitle;
+  int error = 0;
+  Text title;
+  // With kTitleTooLong, the read to go on with where it stopped; without one, the file is
+  // read anew.
+  std::unique_ptr<TitleRead> rest;
+
+  // The bytes of the file's title held now.
+  std::size_t HeldBytes() const { return rest ? rest->HeldBytes() : title.size(); }
+
+  // The outcome ends the run.
+  bool Fails() const { return kind == Kind::kOpenFailed || kind == Kind::kReadFailed; }
+  // Memory or descriptors ran out, no fault of the file: a worker leaves such a file to the
+  // caller, which reads it anew once the workers hold nothing.
+  bool OutOfResources() const {
+    return kind == Kind::kOutOfMemory || (kind == Kind::kOpenFailed && RanOutOf(error));
+  }
+  // The system's code says memory or descriptors ran out.
+  static constexpr bool RanOutOf(int code) {
+    return code == ENOMEM || code == EMFILE || code == ENFILE;
+  }
+};
+
+struct ListedFiles {
+  Text prefix;
+  TStringList names;
+  ListedDirectory directory;
+  TitleRule rule = TitleRule::kFirstTitleLine;
+
+  std::size_t Count() const { return names.Count(); }
+  Text PathOf(std::size_t index) const { return prefix + names[index]; }
+
+  // Reads file index until its title is settled, giving up once its title line holds more
+  // than most_held_bytes: Open, then Scan. Safe from several threads at once.
+  FileOutcome Read(std::size_t index, std::size_t most_held_bytes) const noexcept;
+  // The same, opening the file in search, which holds the listed directory.
+  FileOutcome ReadIn(const DirectorySearch& search, std::size_t index,
+                     std::size_t most_held_bytes) const noexcept;
+  // Opens file index in the listed directory, the one step that uses it; null with the
+  // outcome's kind and error set when that fails.
+  std::unique_ptr<OpenedFile> Open(std::size_t index, FileOutcome& outcome) const noexcept {
+    return OpenIn(*directory.search, index, outcome);
+  }
+  std::unique_ptr<OpenedFile> OpenIn(const DirectorySearch& search, std::size_t index,
+                                     FileOutcome& outcome) const noexcept;
+  // Reads the opened file until its title is settled, by the files' rule, giving up for now
+  // once its title line holds more than most_held_bytes (a browser's title is never given
+  // up: it is read as far as a bound of its own).
+  FileOutcome Scan(std::unique_ptr<OpenedFile> file, std::size_t most_held_bytes) const noexcept;
+  // Goes on with a read given up for now, in the same way.
+  static FileOutcome Continue(std::unique_ptr<TitleRead> read,
+                              std::size_t most_held_bytes) noexcept;
+
+  // The title of file index from its outcome, or nothing; throws what the outcome stands for
+  // (EFOpenError, EReadError, EOutOfMemory), worded with the file's path.
+  std::optional<Text> TitleOf(FileOutcome&& outcome, std::size_t index,
+                              FileSystem& file_system) const;
+};
+
+// Closes the listed directory on the way out, on the caller's thread, even where workers that
+// end on their own still hold the names: a worker's copy of the descriptor table would
+// close only its own copy.
+class LetGoOfDirectory {
+ public:
+  explicit LetGoOfDirectory(ListedFiles& files) : files_(files) {}
+  ~LetGoOfDirectory() { files_.directory.search.reset(); }
+  LetGoOfDirectory(const LetGoOfDirectory&) = delete;
+  LetGoOfDirectory& operator=(const LetGoOfDirectory&) = delete;
+
+ private:
+  ListedFiles& files_;
+};
+
+}  // namespace htmltitles

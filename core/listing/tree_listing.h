@@ -1,0 +1,50 @@
+// How one directory of a tree is listed: the HTML files to read and the subdirectories to
+// walk, in listing order or by name, and what tells a symbolic link that leads back up.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/listing/listed_files.h"
+#include "core/platform/file_system.h"
+#include "core/read_ahead/thread_counts.h"
+#include "core/run/parse_command.h"
+#include "core/text.h"
+
+namespace htmltitles {
+
+struct TreeOptions {
+  ReadThreads threads = FixedReadThreads(1);
+  FileFailures failures = FileFailures::kEndTheRun;
+  // Subdirectories are walked, and a directory is never read as a file; without, the top
+  // directory alone is read by the one-directory run's rules.
+  bool descend = true;
+  // Symbolic links to directories are walked too (a loop is reported, not walked), instead
+  // of passed over.
+  bool follow_links = false;
+  // Each directory's entries by name, comparing bytes, instead of in listing order.
+  bool sort_by_name = false;
+  TitleRule rule = TitleRule::kFirstTitleLine;
+};
+
+// The directories above one, for finding a loop of symbolic links.
+struct Ancestor {
+  DirectoryIdentity identity;
+  std::shared_ptr<const Ancestor> parent;
+};
+
+// Whether identity is one of the ancestors.
+bool IsBelow(const std::shared_ptr<const Ancestor>& ancestors, const DirectoryIdentity& identity);
+
+// A subdirectory to walk: its name and whether a symbolic link leads to it.
+using Subdirectory = std::pair<Text, bool>;
+
+// Enumerates the search's directory into the files to read and the subdirectories to walk.
+// False with error set when an enumeration step fails. A directory that lists no entry at
+// all, not even "." and ".." (one removed while it is read, or on a file system that lists
+// neither), is empty.
+bool ListTreeDirectory(DirectorySearch& search, const TreeOptions& options, ListedFiles& files,
+                       std::vector<Subdirectory>& subdirectories, int& error);
+
+}  // namespace htmltitles

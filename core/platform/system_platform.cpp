@@ -1,0 +1,13 @@
+#include "core/platform/system_platform.h"
+
+#include "core/platform/large_blocks.h"
+#include "core/platform/linux_file_system.h"
+
+namespace htmltitles {
+
+SystemPlatform MakeSystemPlatform() {
+  ReturnLargeBlocksWhenFreed();
+  return {std::make_unique<LinuxFileSystem>(), std::make_unique<MonotonicClockCounter>()};
+}
+
+}  // namespace htmltitles

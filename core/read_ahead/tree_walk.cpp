@@ -1,0 +1,883 @@
+#include "core/read_ahead/tree_walk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <iterator>
+#include <limits>
+#include <list>
+#include <mutex>
+#include <new>
+
+#include "core/listing/file_listing.h"
+#include "core/read_ahead/slow_reads.h"
+#include "core/read_ahead/title_read_ahead.h"
+
+namespace htmltitles {
+namespace {
+
+// Files a worker claims at once: few enough that the caller soon gets the first of them, many
+// enough that claiming costs little beside reading.
+constexpr std::size_t kBatch = 16;
+// Held ahead of the caller: files claimed per worker, directories listed or being listed, and
+// the names those hold. Titles are small; names are what a directory listed ahead holds.
+constexpr std::size_t kFilesAheadPerWorker = 256;
+constexpr std::size_t kMostDirectoriesAhead = 1024;
+constexpr std::size_t kMostNamesAhead = 64 * 1024;
+// The work nearest to the caller is claimed whatever is held further ahead: otherwise
+// directories listed far ahead, while the nearer ones were not yet known, would leave the
+// caller to do all that comes before them alone.
+constexpr std::size_t kNearestNodes = 8;
+// The most outcomes one directory keeps at once: a directory of more files reuses them as
+// the caller takes them.
+constexpr std::size_t kMostSlots = 4096;
+// Known work for which workers start: starting and ending threads costs more than a few
+// directories of a few files take.
+constexpr std::size_t kFilesForWorkers = 64;
+constexpr std::size_t kDirectoriesForWorkers = 4;
+// What is held ahead in bytes, as for one directory: titles longer than kUncountedTitle
+// count, up to kMostBytesAhead, and a worker reads at most kMostTitleLineAhead of one title
+// line; a file with a longer one the caller reads.
+constexpr std::size_t kUncountedTitle = TitleReadAhead::kUncountedTitle;
+constexpr std::size_t kMostBytesAhead = TitleReadAhead::kMostBytesAhead;
+constexpr std::size_t kMostTitleLineAhead = TitleReadAhead::kMostTitleLineAhead;
+// A caller whose next outcome is about to be ready looks again this often before it sleeps:
+// waking a sleeping thread costs more than reading a small file.
+constexpr int kLooksBeforeSleeping = 256;
+constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+
+constexpr int kCallerId = -1;
+
+// An open directory where its descriptor is, in the table of the thread that opened it: only
+// that thread closes it, once no one uses it any more. Uses: the directory itself until the
+// caller has finished it, each subdirectory until it is opened.
+struct Handle {
+  Handle(int owner_id, const DirectorySearch* owned, int first_uses)
+      : uses(first_uses), owner(owner_id), search(owned) {}
+  std::atomic<int> uses;
+  const int owner;
+  // Usable on the owner's thread; from any thread while uses stays above 0.
+  const DirectorySearch* const search;
+};
+
+void Release(const std::shared_ptr<Handle>& handle) {
+  if (handle) {
+    handle->uses.fetch_sub(1, std::memory_order_release);
+  }
+}
+
+// One file's outcome: kReady once a worker wrote it (release order), kLeft when the worker
+// left the file to the caller.
+struct Slot {
+  enum : unsigned char { kFree, kReady, kLeft };
+  std::atomic<unsigned char> state{kFree};
+  FileOutcome outcome;
+};
+
+// A directory of the walk.
+struct TreeNode {
+  enum class State { kPending, kListing, kListed, kCannotList, kLoop };
+
+  // Where it is opened from: its parent, or for the top its directory text.
+  std::shared_ptr<Handle> parent;
+  Text name;
+  Text below;
+  bool through_link = false;
+  std::shared_ptr<const Ancestor> ancestors;
+
+  // Under the walk's lock.
+  State state = State::kPending;
+  // A worker could not list it: the caller lists it, as it would alone.
+  bool callers_only = false;
+  // The first node to look at for work has moved past it.
+  bool passed = false;
+
+  // Written by its lister before settled is set (release order), then only read.
+  std::atomic<bool> settled{false};
+  int error = 0;
+  std::shared_ptr<ListedFiles> files;
+  std::shared_ptr<Handle> handle;
+  std::unique_ptr<Slot[]> slots;
+  std::size_t ring = 0;
+
+  // Files claimed by a worker or the caller, and taken by the caller.
+  std::atomic<std::size_t> claimed{0};
+  std::atomic<std::size_t> taken{0};
+
+  std::size_t Count() const { return files ? files->Count() : 0; }
+  Slot& SlotOf(std::size_t index) { return slots[index % ring]; }
+};
+
+using NodeList = std::list<TreeNode>;
+
+// What listing a node gave, settled on the node under the walk's lock.
+struct Listing {
+  bool listed = false;
+  bool loop = false;
+  int error = 0;
+  std::shared_ptr<ListedFiles> files;
+  std::shared_ptr<Handle> handle;
+  std::unique_ptr<Slot[]> slots;
+  std::size_t ring = 0;
+  NodeList children;
+};
+
+}  // namespace
+
+// What a thread that lists and reads keeps for itself.
+struct TreeWalk::Reader {
+  Reader(int reader_id, ThreadBlockCount blocks_read) : id(reader_id), slow(blocks_read) {}
+  // Closes the directories opened here that no one uses any more, and the one opened anew
+  // here where it is in the caller's descriptor table: one kept would be one the caller may
+  // lack, and the caller, done with its directory, never comes back to it.
+  void CloseUnused() {
+    std::erase_if(owned, [](const Owned& one) {
+      return one.handle->uses.load(std::memory_order_acquire) <= 0;
+    });
+    if (id == kCallerId || shares_callers_table) {
+      reopened.reset();
+      reopened_handle.reset();
+    }
+  }
+  // The directory of handle, usable on this thread; null with error set (ENOMEM where memory
+  // ran out).
+  const DirectorySearch* SearchOf(const std::shared_ptr<Handle>& handle, Shared& shared,
+                                  int& error) noexcept;
+  // Another thread's directory opened anew on this one, unless the walk ends.
+  std::unique_ptr<DirectorySearch> Reopen(const Handle& handle, Shared& shared,
+                                          int& error) noexcept;
+
+  struct Owned {
+    std::unique_ptr<DirectorySearch> search;
+    std::shared_ptr<Handle> handle;
+  };
+
+  const int id;
+  SlowReads slow;
+  std::vector<Owned> owned;
+  // Whether the thread was made ready to open files of its own (StartReaderThread), and
+  // whether it was left in the caller's descriptor table all the same.
+  bool started = id == kCallerId;
+  bool shares_callers_table = false;
+  // The last directory another thread opened that was opened anew here.
+  std::shared_ptr<Handle> reopened_handle;
+  std::unique_ptr<DirectorySearch> reopened;
+};
+
+struct TreeWalk::Shared {
+  Shared(FileSystem& system, const Text& top_text, const TreeOptions& walk_options)
+      : file_system(system),
+        options(walk_options),
+        top_text(top_text),
+        top(MakeDirectoryPrefix(top_text, system.Syntax())),
+        blocks_read(system.BlocksReadCounter()) {
+    nodes.emplace_back();
+    first_open = nodes.begin();
+  }
+
+  // A piece of work: a directory to list, or files of a listed one to read.
+  struct Claim {
+    NodeList::iterator node;
+    bool list = false;
+    std::size_t first = 0;
+    std::size_t end = 0;
+  };
+
+  // The worker's loop. Whatever fails in it is left to the caller: a worker that ended at an
+  // exception would leave its claim unsettled and close directories others still reach.
+  void Work(Reader& me) noexcept;
+  // The next work for a worker, under the lock; false when there is none now, with bounded
+  // set where what is held ahead kept it from claiming. Without may_list, no directory.
+  bool FindWork(Claim& claim, bool& bounded, bool may_list);
+  // Under the lock, once a worker has claimed: whether another would find work too.
+  bool MoreWork(const Claim& claim) const;
+  // Under the lock: there may be new work; wakes a sleeping worker.
+  void Announce();
+  // Unlocked for a while: true once there may be new work, false when none came.
+  bool AwaitNews(std::uint64_t seen) const;
+  // Lists the node, which me has claimed; a worker that cannot leaves it to the caller. A
+  // worker claims the first of its files at once, in files: the directory is open here.
+  void List(Reader& me, NodeList::iterator node, Claim* files = nullptr);
+  // Opens and enumerates the node's directory on me's thread, leaving the node as it is.
+  Listing ListDirectory(Reader& me, const TreeNode& node) noexcept;
+  // The node's directory, opened on me's thread; null with error set.
+  std::unique_ptr<DirectorySearch> OpenNode(Reader& me, const TreeNode& node, int& error);
+  // What the walk keeps of the directory listed in search: its outcomes' slots, its handle,
+  // its subdirectories as nodes, and the search itself, open on me's thread.
+  void Keep(Reader& me, const TreeNode& node, std::unique_ptr<DirectorySearch> search,
+            std::vector<Subdirectory>& subdirectories, const DirectoryIdentity& identity,
+            Listing& listing);
+  // Settles the node with its listing, which me made.
+  void Settle(Reader& me, NodeList::iterator node, Listing& listing, Claim* files);
+  // Reads the claimed files on a worker.
+  void Read(Reader& me, const Claim& claim);
+  // Hands the slot's outcome to the caller.
+  void Publish(Slot& slot, unsigned char state);
+  // No worker claims anything any more: waits for those busy, and lets go of every outcome
+  // held ahead. A worker in the caller's descriptor table then holds none of it.
+  void DropHeldAhead();
+  // The walk ends: once this returns, no thread opens anew a directory another one holds, so
+  // that each may close its own.
+  void End();
+  // Makes first_open the node at, which it had passed.
+  void OpenAgainAt(NodeList::iterator at);
+
+  FileSystem& file_system;
+  const TreeOptions options;
+  const Text top_text;
+  const Text top;
+  const ThreadBlockCount blocks_read;
+  std::size_t most_files_ahead = 0;
+
+  std::mutex mutex;
+  // Workers wait for work; the caller for a listing, or for busy workers to end.
+  std::condition_variable work;
+  std::condition_variable caller;
+  // From the caller's current directory on, in the walk's order.
+  NodeList nodes;
+  // Nodes before it have nothing for a worker to claim.
+  NodeList::iterator first_open;
+  std::size_t listed_ahead = 0;
+  std::size_t names_ahead = 0;
+  std::size_t pending = 1;
+  unsigned idle = 0;
+  unsigned busy = 0;
+  bool stopping = false;
+  bool caller_waits = false;
+
+  alignas(64) std::atomic<bool> claims_stopped{false};
+  alignas(64) std::atomic<bool> ending{false};
+  alignas(64) std::atomic<int> reopening{0};
+  alignas(64) std::atomic<const void*> caller_waits_for{nullptr};
+  alignas(64) std::atomic<std::size_t> files_ahead{0};
+  alignas(64) std::atomic<std::size_t> bytes_ahead{0};
+  alignas(64) std::atomic<std::size_t> slow_files{0};
+  // A worker waits because of what is held ahead: the caller wakes one once there is room.
+  alignas(64) std::atomic<bool> wants_room{false};
+  // Changed, under the lock, wherever there may be new work: a worker that found none looks
+  // at it for a while before it sleeps.
+  alignas(64) std::atomic<std::uint64_t> news{0};
+};
+
+const DirectorySearch* TreeWalk::Reader::SearchOf(const std::shared_ptr<Handle>& handle,
+                                                  Shared& shared, int& error) noexcept {
+  if (handle->owner == id) {
+    return handle->search;
+  }
+  if (reopened_handle == handle) {
+    return reopened.get();
+  }
+  reopened.reset();
+  reopened_handle.reset();
+  reopened = Reopen(*handle, shared, error);
+  if (!reopened) {
+    return nullptr;
+  }
+  reopened_handle = handle;
+  return reopened.get();
+}
+
+std::unique_ptr<DirectorySearch> TreeWalk::Reader::Reopen(const Handle& handle, Shared& shared,
+                                                          int& error) noexcept {
+  // The search belongs to another thread, which at the walk's end closes it at once: with the
+  // end's store to ending and its look at reopening, both in one total order, either that
+  // thread waits for this one, or this one sees the end.
+  shared.reopening.fetch_add(1);
+  std::unique_ptr<DirectorySearch> search;
+  if (shared.ending.load()) {
+    error = ECANCELED;
+  } else {
+    try {
+      if (!started) {
+        shares_callers_table = !handle.search->StartReaderThread();
+        started = true;
+      }
+      search = handle.search->ReopenOnThisThread(error);
+    } catch (const std::bad_alloc&) {
+      error = ENOMEM;
+    }
+  }
+  shared.reopening.fetch_sub(1, std::memory_order_release);
+  return search;
+}
+
+bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded, bool may_list) {
+  bounded = false;
+  if (claims_stopped.load(std::memory_order_relaxed)) {
+    return false;
+  }
+  constexpr std::size_t kScan = 256;
+  bool at_front = true;
+  std::size_t looked = 0;
+  std::size_t open_seen = 0;
+  const bool room_to_list = listed_ahead < kMostDirectoriesAhead && names_ahead < kMostNamesAhead;
+  for (auto at = first_open; at != nodes.end() && looked < kScan; ++at, ++looked) {
+    TreeNode& node = *at;
+    bool closed = false;
+    const bool near = open_seen < kNearestNodes;
+    if (node.state == TreeNode::State::kPending) {
+      if (node.callers_only) {
+        closed = true;
+      } else if (!may_list) {
+        // Left to another worker, or to the caller.
+      } else if (room_to_list || near) {
+        node.state = TreeNode::State::kListing;
+        ++listed_ahead;
+        --pending;
+        claim = {at, true};
+        return true;
+      } else {
+        bounded = true;
+      }
+    } else if (node.state == TreeNode::State::kListed) {
+      const std::size_t count = node.Count();
+      std::size_t first = node.claimed.load(std::memory_order_relaxed);
+      if (first >= count) {
+        closed = true;
+      } else {
+        const std::size_t ahead = files_ahead.load(std::memory_order_relaxed);
+        const std::size_t room = near                       ? kBatch
+                                 : ahead < most_files_ahead ? most_files_ahead - ahead
+                                                            : 0;
+        const std::size_t in_ring = node.taken.load(std::memory_order_acquire) + node.ring - first;
+        const std::size_t take = std::min({kBatch, count - first, in_ring, room});
+        if (take > 0 && node.claimed.compare_exchange_strong(first, first + take)) {
+          files_ahead.fetch_add(take, std::memory_order_relaxed);
+          claim = {at, false, first, first + take};
+          return true;
+        }
+        bounded = bounded || take == 0;
+      }
+    } else {
+      // Being listed (it opens again once listed, as one passed), or nothing to read.
+      closed = true;
+    }
+    if (closed && at_front) {
+      node.passed = true;
+      first_open = std::next(at);
+    } else {
+      at_front = false;
+    }
+    if (!closed) {
+      ++open_seen;
+    }
+  }
+  return false;
+}
+
+bool TreeWalk::Shared::MoreWork(const Claim& claim) const {
+  return pending > 0 || (!claim.list && claim.end < claim.node->Count());
+}
+
+bool TreeWalk::Shared::AwaitNews(std::uint64_t seen) const {
+  // Work comes in small pieces, often only microseconds apart: a worker that slept for each
+  // would spend more on being woken than on the work.
+  constexpr auto kLookFor = std::chrono::microseconds(50);
+  const auto until = std::chrono::steady_clock::now() + kLookFor;
+  for (int look = 1;; ++look) {
+    if (news.load(std::memory_order_acquire) != seen) {
+      return true;
+    }
+    if (look % 64 == 0) {
+      if (std::chrono::steady_clock::now() >= until) {
+        return false;
+      }
+      std::this_thread::yield();
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
+void TreeWalk::Shared::Publish(Slot& slot, unsigned char state) {
+  slot.state.store(state, std::memory_order_seq_cst);
+  if (caller_waits_for.load(std::memory_order_seq_cst) == &slot) {
+    const std::lock_guard lock(mutex);
+    caller.notify_one();
+  }
+}
+
+void TreeWalk::Shared::List(Reader& me, NodeList::iterator at, Claim* first_files) {
+  Listing listing = ListDirectory(me, *at);
+  Settle(me, at, listing, first_files);
+}
+
+Listing TreeWalk::Shared::ListDirectory(Reader& me, const TreeNode& node) noexcept {
+  Listing listing;
+  try {
+    std::unique_ptr<DirectorySearch> search = OpenNode(me, node, listing.error);
+    if (!search) {
+      return listing;
+    }
+    DirectoryIdentity identity;
+    if (options.follow_links) {
+      identity = search->Identity();
+      listing.loop = node.through_link && IsBelow(node.ancestors, identity);
+      if (listing.loop) {
+        return listing;
+      }
+    }
+    listing.files = std::make_shared<ListedFiles>();
+    listing.files->prefix = top + node.below;
+    std::vector<Subdirectory> subdirectories;
+    if (ListTreeDirectory(*search, options, *listing.files, subdirectories, listing.error)) {
+      Keep(me, node, std::move(search), subdirectories, identity, listing);
+      listing.listed = true;
+    }
+  } catch (const std::bad_alloc&) {
+    listing = Listing();
+    listing.error = ENOMEM;
+  }
+  return listing;
+}
+
+std::unique_ptr<DirectorySearch> TreeWalk::Shared::OpenNode(Reader& me, const TreeNode& node,
+                                                            int& error) {
+  if (!node.parent) {
+    return file_system.OpenSearch(top, options.descend, error);
+  }
+  const DirectorySearch* parent = me.SearchOf(node.parent, *this, error);
+  // A worker in the caller's descriptor table lists nothing ahead: the directory would keep
+  // one of the caller's descriptors until the caller is past it.
+  if (parent == nullptr || me.shares_callers_table) {
+    return nullptr;
+  }
+  return parent->OpenSubdirectory(node.name, node.through_link, error);
+}
+
+void TreeWalk::Shared::Keep(Reader& me, const TreeNode& node,
+                            std::unique_ptr<DirectorySearch> search,
+                            std::vector<Subdirectory>& subdirectories,
+                            const DirectoryIdentity& identity, Listing& listing) {
+  listing.ring = std::min(listing.files->Count(), kMostSlots);
+  listing.slots = std::make_unique<Slot[]>(listing.ring);
+  listing.handle =
+      std::make_shared<Handle>(me.id, search.get(), 1 + static_cast<int>(subdirectories.size()));
+  const auto here = options.follow_links
+                        ? std::make_shared<const Ancestor>(Ancestor{identity, node.ancestors})
+                        : nullptr;
+  for (Subdirectory& subdirectory : subdirectories) {
+    TreeNode& child = listing.children.emplace_back();
+    child.parent = listing.handle;
+    child.below = node.below + subdirectory.first + "/";
+    child.name = std::move(subdirectory.first);
+    child.through_link = subdirectory.second;
+    child.ancestors = here;
+  }
+  // Last, since nothing after it may fail: the search stays open here until no one uses it.
+  me.owned.push_back({std::move(search), listing.handle});
+}
+
+void TreeWalk::Shared::Settle(Reader& me, NodeList::iterator at, Listing& listing,
+                              Claim* first_files) {
+  TreeNode& node = *at;
+  const std::lock_guard lock(mutex);
+  if (!listing.listed && !listing.loop && me.id != kCallerId) {
+    // What failed here the caller meets as it would alone.
+    node.state = TreeNode::State::kPending;
+    node.callers_only = true;
+    ++pending;
+    --listed_ahead;
+    if (caller_waits) {
+      caller.notify_one();
+    }
+    return;
+  }
+  Release(node.parent);
+  node.parent.reset();
+  if (listing.listed) {
+    names_ahead += listing.files->Count();
+    node.files = std::move(listing.files);
+    node.handle = std::move(listing.handle);
+    node.slots = std::move(listing.slots);
+    node.ring = listing.ring;
+    node.state = TreeNode::State::kListed;
+    pending += listing.children.size();
+    nodes.splice(std::next(at), listing.children);
+    if (node.passed) {
+      OpenAgainAt(at);
+    }
+  } else {
+    node.state = listing.loop ? TreeNode::State::kLoop : TreeNode::State::kCannotList;
+    node.error = listing.error;
+  }
+  if (listing.listed && first_files != nullptr && node.Count() > 0) {
+    const std::size_t take = std::min(node.Count(), 2 * kBatch);
+    node.claimed.store(take, std::memory_order_relaxed);
+    files_ahead.fetch_add(take, std::memory_order_relaxed);
+    *first_files = {at, false, 0, take};
+  }
+  node.settled.store(true, std::memory_order_release);
+  if (caller_waits) {
+    caller.notify_one();
+  }
+  Announce();
+}
+
+void TreeWalk::Shared::Announce() {
+  news.fetch_add(1, std::memory_order_release);
+  if (idle > 0) {
+    // One more worker at a time: each that finds work wakes the next while there is more.
+    work.notify_one();
+  }
+}
+
+void TreeWalk::Shared::OpenAgainAt(NodeList::iterator at) {
+  // Nodes before first_open are the ones passed, and only they; at is one of them.
+  for (auto clear = at; clear != first_open; ++clear) {
+    clear->passed = false;
+  }
+  first_open = at;
+}
+
+void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
+  TreeNode& node = *claim.node;
+  const ListedFiles& files = *node.files;
+  int error = 0;
+  const DirectorySearch* search = me.SearchOf(node.handle, *this, error);
+  for (std::size_t index = claim.first; index < claim.end; ++index) {
+    Slot& slot = node.SlotOf(index);
+    if (search == nullptr || claims_stopped.load(std::memory_order_relaxed)) {
+      Publish(slot, Slot::kLeft);
+      continue;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    FileOutcome outcome = files.ReadIn(*search, index, kMostTitleLineAhead);
+    if (me.slow.FromDevice(std::chrono::steady_clock::now() - start)) {
+      slow_files.fetch_add(1, std::memory_order_relaxed);
+    }
+    // A read given up for now holds the file open in this thread's own table, where no other
+    // thread can go on with it: the caller reads such a file anew, as one that ran out of
+    // memory or descriptors here (where directories listed ahead hold some).
+    if (outcome.OutOfResources() || outcome.kind == FileOutcome::Kind::kTitleTooLong) {
+      Publish(slot, Slot::kLeft);
+      continue;
+    }
+    if (const std::size_t bytes = outcome.HeldBytes(); bytes > kUncountedTitle) {
+      // Room for what is held, or the caller reads the file itself when it gets there.
+      if (bytes_ahead.fetch_add(bytes, std::memory_order_relaxed) + bytes > kMostBytesAhead) {
+        bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
+        Publish(slot, Slot::kLeft);
+        continue;
+      }
+    }
+    if (outcome.Fails() && options.failures == FileFailures::kEndTheRun) {
+      // The run ends at this file or before: nothing further is worth reading ahead.
+      claims_stopped.store(true, std::memory_order_relaxed);
+    }
+    slot.outcome = std::move(outcome);
+    Publish(slot, Slot::kReady);
+  }
+}
+
+void TreeWalk::Shared::Work(Reader& me) noexcept {
+  std::unique_lock lock(mutex);
+  while (!stopping) {
+    Claim claim;
+    bool bounded = false;
+    if (!FindWork(claim, bounded, !me.shares_callers_table)) {
+      if (bounded) {
+        wants_room.store(true, std::memory_order_relaxed);
+      }
+      const std::uint64_t seen = news.load(std::memory_order_relaxed);
+      lock.unlock();
+      const bool came = AwaitNews(seen);
+      lock.lock();
+      if (!came && news.load(std::memory_order_relaxed) == seen && !stopping) {
+        ++idle;
+        work.wait(lock);
+        --idle;
+      }
+      continue;
+    }
+    if (idle > 0 && MoreWork(claim)) {
+      work.notify_one();
+    }
+    ++busy;
+    lock.unlock();
+    if (claim.list) {
+      Claim files;
+      List(me, claim.node, &files);
+      if (files.end > 0) {
+        Read(me, files);
+      }
+    } else {
+      Read(me, claim);
+    }
+    me.CloseUnused();
+    lock.lock();
+    if (--busy == 0 && caller_waits) {
+      caller.notify_one();
+    }
+  }
+  lock.unlock();
+  End();
+}
+
+void TreeWalk::Shared::End() {
+  ending.store(true);
+  while (reopening.load() > 0) {
+    std::this_thread::yield();
+  }
+}
+
+void TreeWalk::Shared::DropHeldAhead() {
+  std::unique_lock lock(mutex);
+  claims_stopped.store(true);
+  caller_waits = true;
+  caller.wait(lock, [this] { return busy == 0; });
+  caller_waits = false;
+  for (TreeNode& node : nodes) {
+    const std::size_t end = node.settled.load(std::memory_order_acquire)
+                                ? node.claimed.load(std::memory_order_relaxed)
+                                : 0;
+    for (std::size_t index = node.taken.load(std::memory_order_relaxed); index < end; ++index) {
+      Slot& slot = node.SlotOf(index);
+      if (slot.state.load(std::memory_order_acquire) == Slot::kReady) {
+        slot.outcome = FileOutcome();
+        slot.state.store(Slot::kLeft, std::memory_order_relaxed);
+      }
+    }
+  }
+  bytes_ahead.store(0, std::memory_order_relaxed);
+}
+
+TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options)
+    : shared_(std::make_shared<Shared>(file_system, top, options)),
+      caller_(std::make_unique<Reader>(kCallerId, file_system.BlocksReadCounter())),
+      workers_(ThreadsThatFit(
+                   std::max(WorkersFor(options.threads.first), WorkersFor(options.threads.most))),
+               [shared = shared_, blocks = shared_->blocks_read](std::size_t id) {
+                 Reader me(static_cast<int>(id), blocks);
+                 shared->Work(me);
+               }),
+      first_workers_(WorkersFor(options.threads.first)) {
+  shared_->most_files_ahead =
+      std::max({WorkersFor(options.threads.first), WorkersFor(options.threads.most), 1u}) *
+      kFilesAheadPerWorker;
+}
+
+TreeWalk::~TreeWalk() {
+  {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->claims_stopped.store(true);
+    shared_->news.fetch_add(1);
+    shared_->work.notify_all();
+  }
+  shared_->End();
+  if (walk_over_) {
+    workers_.JoinAll();
+  } else {
+    // Each ends on its own after what it does; the outcome does not wait for it.
+    workers_.DetachAll();
+  }
+}
+
+void TreeWalk::StartWorkersIfWorthIt() {
+  if (workers_considered_ || first_workers_ == 0) {
+    return;
+  }
+  Shared& shared = *shared_;
+  const TreeNode& current = shared.nodes.front();
+  {
+    const std::lock_guard lock(shared.mutex);
+    if (current.Count() < kFilesForWorkers && shared.pending < kDirectoriesForWorkers) {
+      return;
+    }
+  }
+  workers_considered_ = true;
+  // Workers reach a directory through a way to open it anew on their own thread.
+  int error = 0;
+  if (!current.handle || !current.handle->search->ReopenOnThisThread(error)) {
+    workers_.LowerMost(0);
+    return;
+  }
+  workers_.StartUpTo(first_workers_);
+}
+
+void TreeWalk::GrowIfSlow() {
+  if (workers_considered_ && !shared_->claims_stopped.load(std::memory_order_relaxed)) {
+    workers_.GrowIfSlow(shared_->slow_files);
+  }
+}
+
+void TreeWalk::FinishDirectory() {
+  Shared& shared = *shared_;
+  {
+    const std::lock_guard lock(shared.mutex);
+    TreeNode& node = shared.nodes.front();
+    Release(node.handle);
+    --shared.listed_ahead;
+    shared.names_ahead -= node.Count();
+    if (shared.first_open == shared.nodes.begin()) {
+      ++shared.first_open;
+    }
+    shared.nodes.pop_front();
+    if (shared.wants_room.load(std::memory_order_relaxed)) {
+      shared.wants_room.store(false, std::memory_order_relaxed);
+      shared.Announce();
+    }
+  }
+  caller_->CloseUnused();
+  directory_open_ = false;
+}
+
+bool TreeWalk::NextDirectory(Directory& next) {
+  Shared& shared = *shared_;
+  if (directory_open_) {
+    FinishDirectory();
+  }
+  if (shared.nodes.empty()) {
+    walk_over_ = true;
+    return false;
+  }
+  directory_open_ = true;
+  next_file_ = 0;
+  auto at = shared.nodes.begin();
+  TreeNode& node = *at;
+  bool list_here = false;
+  {
+    std::unique_lock lock(shared.mutex);
+    if (node.state == TreeNode::State::kPending) {
+      node.state = TreeNode::State::kListing;
+      ++shared.listed_ahead;
+      --shared.pending;
+      list_here = true;
+    }
+  }
+  if (list_here) {
+    ListHere();
+  } else {
+    for (int look = 0; look < kLooksBeforeSleeping && !node.settled.load(std::memory_order_acquire);
+         ++look) {
+      std::this_thread::yield();
+    }
+    std::unique_lock lock(shared.mutex);
+    shared.caller_waits = true;
+    // Settled, or back to pending where a worker could not list it.
+    shared.caller.wait(lock, [&node] {
+      return node.settled.load(std::memory_order_acquire) ||
+             node.state == TreeNode::State::kPending;
+    });
+    shared.caller_waits = false;
+    if (node.state == TreeNode::State::kPending) {
+      // A worker could not list it; the caller does.
+      node.state = TreeNode::State::kListing;
+      ++shared.listed_ahead;
+      --shared.pending;
+      lock.unlock();
+      ListHere();
+    }
+  }
+  next.below = node.below;
+  next.error = node.error;
+  next.files = node.files;
+  next.kind = node.state == TreeNode::State::kListed ? Directory::Kind::kListed
+              : node.state == TreeNode::State::kLoop ? Directory::Kind::kLoop
+                                                     : Directory::Kind::kCannotList;
+  if (next.kind == Directory::Kind::kListed) {
+    StartWorkersIfWorthIt();
+  }
+  return true;
+}
+
+FileOutcome TreeWalk::NextFile() {
+  Shared& shared = *shared_;
+  TreeNode& node = shared.nodes.front();
+  const std::size_t index = next_file_++;
+  GrowIfSlow();
+
+  std::size_t unclaimed = index;
+  if (node.claimed.load(std::memory_order_relaxed) <= index &&
+      node.claimed.compare_exchange_strong(unclaimed, index + 1)) {
+    FileOutcome outcome = ReadHere(index);
+    node.taken.store(index + 1, std::memory_order_release);
+    return outcome;
+  }
+
+  Slot& slot = node.SlotOf(index);
+  for (int look = 0;
+       look < kLooksBeforeSleeping && slot.state.load(std::memory_order_acquire) == Slot::kFree;
+       ++look) {
+    std::this_thread::yield();
+  }
+  if (slot.state.load(std::memory_order_acquire) == Slot::kFree) {
+    std::unique_lock lock(shared.mutex);
+    shared.caller_waits_for.store(&slot, std::memory_order_seq_cst);
+    shared.caller.wait(
+        lock, [&slot] { return slot.state.load(std::memory_order_seq_cst) != Slot::kFree; });
+    shared.caller_waits_for.store(nullptr, std::memory_order_relaxed);
+  }
+  const bool left = slot.state.load(std::memory_order_acquire) == Slot::kLeft;
+  FileOutcome outcome = std::move(slot.outcome);
+  slot.outcome = FileOutcome();
+  slot.state.store(Slot::kFree, std::memory_order_relaxed);
+  node.taken.store(index + 1, std::memory_order_release);
+  shared.files_ahead.fetch_sub(1, std::memory_order_relaxed);
+  if (const std::size_t bytes = outcome.HeldBytes(); !left && bytes > kUncountedTitle) {
+    shared.bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
+  }
+  // A worker that waits for room is woken once there is room for many files: every wake
+  // costs a system call.
+  if (shared.wants_room.load(std::memory_order_relaxed) &&
+      shared.files_ahead.load(std::memory_order_relaxed) < shared.most_files_ahead / 2) {
+    const std::lock_guard lock(shared.mutex);
+    shared.wants_room.store(false, std::memory_order_relaxed);
+    shared.Announce();
+  }
+  if (left) {
+    return ReadHere(index);
+  }
+  return outcome;
+}
+
+bool TreeWalk::LetWorkersGo() {
+  if (workers_.Count() == 0 || workers_let_go_) {
+    return false;
+  }
+  shared_->DropHeldAhead();
+  workers_let_go_ = true;
+  return true;
+}
+
+void TreeWalk::ListHere() {
+  Shared& shared = *shared_;
+  const auto at = shared.nodes.begin();
+  Listing listing = shared.ListDirectory(*caller_, *at);
+  if (FileOutcome::RanOutOf(listing.error) && LetWorkersGo()) {
+    listing = shared.ListDirectory(*caller_, *at);
+  }
+  shared.Settle(*caller_, at, listing, nullptr);
+}
+
+FileOutcome TreeWalk::ReadHere(std::size_t index) {
+  const auto start = std::chrono::steady_clock::now();
+  FileOutcome outcome = ReadHereOnce(index);
+  if (outcome.OutOfResources() && LetWorkersGo()) {
+    outcome = ReadHereOnce(index);
+  }
+  if (caller_->slow.FromDevice(std::chrono::steady_clock::now() - start)) {
+    shared_->slow_files.fetch_add(1, std::memory_order_relaxed);
+  }
+  return outcome;
+}
+
+FileOutcome TreeWalk::ReadHereOnce(std::size_t index) {
+  TreeNode& node = shared_->nodes.front();
+  int error = 0;
+  const DirectorySearch* search = caller_->SearchOf(node.handle, *shared_, error);
+  if (search == nullptr) {
+    FileOutcome failed;
+    failed.kind =
+        error == ENOMEM ? FileOutcome::Kind::kOutOfMemory : FileOutcome::Kind::kOpenFailed;
+    failed.error = error;
+    return failed;
+  }
+  return node.files->ReadIn(*search, index, kWhole);
+}
+
+}  // namespace htmltitles

@@ -1,0 +1,94 @@
+// The directories of a tree's run and their files' outcomes, in the walk's order (a
+// directory's files, then its subdirectories, each the same way, depth first), whoever lists
+// and reads them: the caller alone, or workers that list directories and read files ahead of
+// it anywhere in the tree. Either way the caller meets exactly what walking alone shows.
+//
+// What is held ahead is bounded: directories listed and files read ahead of the caller, and
+// the bytes of long titles. A directory is opened by one thread and closed by that thread
+// once no one needs it any more, since a worker's descriptors are in a table of its own;
+// other threads open it anew for themselves. A worker that the system leaves in the caller's
+// table lists nothing ahead and keeps no descriptor between its pieces of work. Whatever a
+// worker cannot do (a directory it cannot list, a file whose outcome does not fit, memory or
+// descriptors that run out) is left to the caller, which does it as it would alone; where
+// they run out for the caller, the workers let go of all they hold and it tries again. Knows
+// nothing of windows or exceptions.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/listing/listed_files.h"
+#include "core/listing/tree_listing.h"
+#include "core/platform/file_system.h"
+#include "core/read_ahead/worker_pool.h"
+#include "core/text.h"
+
+namespace htmltitles {
+
+class TreeWalk {
+ public:
+  // A directory as the caller meets it.
+  struct Directory {
+    enum class Kind { kListed, kCannotList, kLoop };
+    Kind kind = Kind::kListed;
+    // Its path below the top: empty for the top itself, otherwise ending in "/".
+    Text below;
+    // With kCannotList, the system's code of the step that failed; 0 when it gave none.
+    int error = 0;
+    // With kListed: its files to read, named with the top's prefix and below.
+    std::shared_ptr<const ListedFiles> files;
+  };
+
+  // A walk from top, the directory text as typed, with the threads options.threads allows;
+  // no thread starts before the walk has shown that there is work for it.
+  TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options);
+  // Workers that are still busy end on their own after what they do.
+  ~TreeWalk();
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+
+  // The next directory, listed or found unlistable, waiting for it; false once the walk is
+  // over. Every file of the directory before, taken or not, is let go.
+  bool NextDirectory(Directory& next);
+  // The outcome of the current directory's next file, in order, waiting for it; a file's
+  // title line is read to its end. Once for each file at most.
+  FileOutcome NextFile();
+
+  // The threads that list and read ahead of the caller, started so far.
+  std::size_t Workers() const { return workers_.Count(); }
+
+  struct Shared;
+  struct Reader;
+
+ private:
+  // Lets go of the caller's current directory.
+  void FinishDirectory();
+  // Starts the first workers once the walk has found enough to do.
+  void StartWorkersIfWorthIt();
+  // More workers while files come slowly from a device, once the first were considered.
+  void GrowIfSlow();
+  // Lists the current directory on the caller's thread, again once the workers let go where
+  // memory or descriptors ran out.
+  void ListHere();
+  // Reads the current directory's file index on the caller's thread, the same way; once.
+  FileOutcome ReadHere(std::size_t index);
+  FileOutcome ReadHereOnce(std::size_t index);
+  // What workers hold may be what ran out, memory or descriptors: once, they let go of all of
+  // it, and the caller tries again and goes on alone, where only what that runs out of ends
+  // the run. False where there was nothing to let go of.
+  bool LetWorkersGo();
+
+  const std::shared_ptr<Shared> shared_;
+  std::unique_ptr<Reader> caller_;
+  WorkerPool workers_;
+  unsigned first_workers_;
+  bool workers_considered_ = false;
+  bool workers_let_go_ = false;
+  bool directory_open_ = false;
+  bool walk_over_ = false;
+  std::size_t next_file_ = 0;
+};
+
+}  // namespace htmltitles

@@ -1,0 +1,54 @@
+// The threads a run starts to read ahead of its caller: each runs the run's work with its
+// index, at most a given count of them, fewer where the system gives no more, and more
+// while the files come slowly from the disk. Only the caller's thread uses it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace htmltitles {
+
+// Workers for a count of reading threads: one thread is the caller's own.
+constexpr unsigned WorkersFor(unsigned threads) {
+  return threads > 1 ? threads : 0;
+}
+
+class WorkerPool {
+ public:
+  using Work = std::function<void(std::size_t index)>;
+
+  WorkerPool(unsigned most, Work work);
+
+  std::size_t Count() const { return threads_.size(); }
+  bool Full() const { return threads_.size() >= most_; }
+  // No more than most run from now on; those running go on.
+  void LowerMost(unsigned most);
+
+  // Starts threads until count run; false where one could not be started, because the most
+  // run or the system gives no more threads, which lowers the most to those there are.
+  bool StartUpTo(std::size_t count);
+  // Doubles the readers (the caller alone counts as one) once as many files as there are
+  // readers came slowly from a device: more than the odd file that a busy machine delays,
+  // and reads from the disk come faster the more are in flight. slow_files counts those
+  // files, and loses what was spent.
+  void GrowIfSlow(std::atomic<std::size_t>& slow_files);
+
+  // Waits for every thread to end, or lets each end on its own; either way none is left.
+  void JoinAll();
+  void DetachAll();
+
+ private:
+  unsigned most_;
+  Work work_;
+  std::vector<std::thread> threads_;
+};
+
+// How many of wanted threads to start at most: under a limit on the address space, threads
+// take from what the caller may need for a long title, so no more than a quarter of what is
+// left at the start goes to them.
+unsigned ThreadsThatFit(unsigned wanted);
+
+}  // namespace htmltitles

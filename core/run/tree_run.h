@@ -1,0 +1,36 @@
+// A run over a whole tree of directories: each directory's HTML files in its listing order
+// (or by name), then its subdirectories in the same order, each the same way, depth first,
+// whatever their names. Subdirectories are opened relative to their parent, so that neither
+// depth nor the length of a path matters, and the walk keeps its place in a list of its own,
+// not on the stack. Each directory's files are read as a one-directory run reads its own;
+// with more than one thread, workers list directories and read files ahead anywhere in the
+// tree, with the same outcome.
+#pragma once
+
+#include <string_view>
+
+#include "core/listing/tree_listing.h"
+#include "core/platform/file_system.h"
+#include "core/run/parse_command.h"
+
+namespace htmltitles {
+
+// The window of a tree's run: a ParseWindow whose names are those of the directory entered
+// last.
+class TreeWindow : public ParseWindow {
+ public:
+  // The directory whose files, or whose listing's failure, come next: its path below the
+  // top, empty for the top itself and otherwise ending in "/".
+  virtual void EnterDirectory(std::string_view below) = 0;
+  // A symbolic link at below (ending in "/") leads back to a directory above it: not walked.
+  virtual void ReportLoop(std::string_view below) = 0;
+};
+
+// Reads the tree whose top is the window's directory text. A directory that cannot be listed
+// shows the error box (none in a run abandoned meanwhile, which ends there) and ends the run,
+// or with FileFailures::kReportAndGoOn the walk goes on without it; kListingFailed when one
+// could not be listed. A file that cannot be read ends the run with its exception unless the
+// run goes on. Offers no timing points: the caller times its runs.
+RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const TreeOptions& options);
+
+}  // namespace htmltitles

@@ -1,0 +1,186 @@
+// Memory that runs out on a worker thread, at whichever of its allocations, changes nothing a
+// run shows: the titles one thread shows, or the end at memory that ran out as one thread
+// ends there; never a run that does not end. Each allocation on the workers fails in turn, in
+// the tree walk and in the one-directory run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/failures/exceptions.h"
+#include "core/platform/linux_file_system.h"
+#include "core/run/parse_command.h"
+#include "core/run/tree_run.h"
+#include "support/failing_allocation.h"
+#include "support/temp_dir.h"
+#include "support/watchdog.h"
+
+namespace htmltitles {
+namespace {
+
+using test::TempDir;
+
+// Lines as "below+name=title" and "cannot list below".
+class RecordingWindow final : public TreeWindow {
+ public:
+  explicit RecordingWindow(std::string top) : top_(std::move(top)) {}
+  Text DirectoryText() override { return top_; }
+  void ClearTitles() override { lines.clear(); }
+  void EnterDirectory(std::string_view below) override { below_ = below; }
+  void AppendTitle(std::string_view name, std::string_view title) override {
+    lines.push_back(below_ + std::string(name) + "=" + std::string(title));
+  }
+  void ShowErrorBox(std::string_view, std::string_view reason) override {
+    lines.push_back("cannot list " + below_ + ": " + std::string(reason));
+  }
+  void ReportLoop(std::string_view below) override {
+    lines.push_back("loop " + std::string(below));
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  std::string top_;
+  std::string below_;
+};
+
+using RunOf = std::function<void(TreeWindow&, FileSystem&, unsigned threads)>;
+
+// The lines of a run, the exception that ended it last.
+std::vector<std::string> LinesOf(const RunOf& run, const std::string& top, unsigned threads) {
+  LinuxFileSystem file_system;
+  RecordingWindow window(top);
+  try {
+    run(window, file_system, threads);
+  } catch (const Exception& failure) {
+    window.lines.push_back("ended by " + failure.Message());
+  }
+  return window.lines;
+}
+
+// What one thread shows, or its first lines and the end that memory which ran out gives.
+::testing::AssertionResult AsOneThreadMayEnd(const std::vector<std::string>& lines,
+                                             const std::vector<std::string>& alone) {
+  if (lines == alone) {
+    return ::testing::AssertionSuccess();
+  }
+  const bool ended_short = !lines.empty() && lines.back() == "ended by Zu wenig Arbeitsspeicher" &&
+                           lines.size() - 1 <= alone.size() &&
+                           std::equal(lines.begin(), lines.end() - 1, alone.begin());
+  if (ended_short) {
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << lines.size() << " lines, where one thread gives " << alone.size() << ":";
+  for (const std::string& line : lines) {
+    failure << "\n  " << line;
+  }
+  return failure;
+}
+
+// Thirteen directories of pages: the top and three below it, each with three of their own.
+void MakeTree(const TempDir& site) {
+  const auto pages = [&site](const std::string& below, int count) {
+    for (int page = 0; page < count; ++page) {
+      site.Write(below + "p" + std::to_string(page) + ".htm",
+                 "<title>" + below + std::to_string(page) + "</title>\n");
+    }
+  };
+  pages("", 40);
+  for (int a = 0; a < 3; ++a) {
+    const std::string outer = "d" + std::to_string(a) + "/";
+    std::filesystem::create_directory(site / outer);
+    pages(outer, 10);
+    for (int b = 0; b < 3; ++b) {
+      const std::string inner = outer + "e" + std::to_string(b) + "/";
+      std::filesystem::create_directory(site / inner);
+      pages(inner, 10);
+    }
+  }
+}
+
+struct Engine {
+  const char* name;
+  RunOf run;
+};
+
+// A run where the nth allocation on a worker fails, with failed set where it was made.
+::testing::AssertionResult RunsAsOneThread(const Engine& engine, const std::string& top,
+                                           std::size_t nth, const std::vector<std::string>& alone,
+                                           bool& failed) {
+  const test::Watchdog watchdog(
+      std::chrono::seconds(60),
+      std::string(engine.name) + ", allocation " + std::to_string(nth) + " on a worker failing");
+  std::vector<std::string> lines;
+  {
+    const test::FailingAllocation failing(nth);
+    lines = LinesOf(engine.run, top, 8);
+    failed = failing.Failed();
+  }
+  return AsOneThreadMayEnd(lines, alone);
+}
+
+// Fails each allocation on the workers in turn: those of a run where none fails, and on
+// until the workers no longer get as far. How far they get varies from run to run with what
+// they get to do before the caller, so a point they did not reach is tried again.
+void FailEachAllocationInTurn(const Engine& engine, const std::string& top) {
+  const std::vector<std::string> alone = LinesOf(engine.run, top, 1);
+  ASSERT_GE(alone.size(), 40u);
+  std::size_t points = 0;
+  {
+    const test::FailingAllocation counting(test::FailingAllocation::kNone);
+    EXPECT_TRUE(AsOneThreadMayEnd(LinesOf(engine.run, top, 8), alone));
+    points = counting.Made();
+  }
+  constexpr std::size_t kMostPoints = 100000;
+  constexpr int kTries = 8;
+  std::size_t failed_runs = 0;
+  for (std::size_t nth = 1; nth <= kMostPoints; ++nth) {
+    bool failed = false;
+    for (int attempt = 0; attempt < kTries && !failed; ++attempt) {
+      const ::testing::AssertionResult as_alone = RunsAsOneThread(engine, top, nth, alone, failed);
+      if (!as_alone) {
+        ADD_FAILURE() << "allocation " << nth << " on a worker failing: " << as_alone.message();
+        return;
+      }
+    }
+    failed_runs += failed ? 1 : 0;
+    if (!failed && nth > points) {
+      break;
+    }
+  }
+  // Workers ran and allocated.
+  EXPECT_GT(failed_runs, 0u);
+}
+
+TEST(WorkerAllocationFailure, EachFailingAllocationOnAWorkerGivesWhatOneThreadGives) {
+  const TempDir site;
+  MakeTree(site);
+  const Engine engines[] = {
+      {"tree walk",
+       [](TreeWindow& window, FileSystem& file_system, unsigned threads) {
+         RunTree(window, file_system, {.threads = FixedReadThreads(threads), .sort_by_name = true});
+       }},
+      {"one directory, by name",
+       [](TreeWindow& window, FileSystem& file_system, unsigned threads) {
+         RunTree(window, file_system,
+                 {.threads = FixedReadThreads(threads), .descend = false, .sort_by_name = true});
+       }},
+      {"one directory, read while it is listed",
+       [](TreeWindow& window, FileSystem& file_system, unsigned threads) {
+         ParseTimingPoints timing;
+         RunParseCommand(window, file_system, timing, FixedReadThreads(threads),
+                         FileFailures::kEndTheRun);
+       }},
+  };
+  for (const Engine& engine : engines) {
+    SCOPED_TRACE(engine.name);
+    FailEachAllocationInTurn(engine, site.Path());
+  }
+}
+
+}  // namespace
+}  // namespace htmltitles
