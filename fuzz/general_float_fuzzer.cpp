@@ -18,7 +18,7 @@
 #include "core/timing/extended_float.h"
 #include "core/timing/general_float_format.h"
 #include "fuzz_check.h"
-#include "support/native_extended.h"
+#include "tests/support/native_extended.h"
 
 namespace htmltitles::fuzz {
 namespace {
