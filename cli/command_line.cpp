@@ -60,7 +60,7 @@ class Parser {
       }
     }
     if (!line_.help && !line_.version) {
-      line_.error = BadCombination(line_.format);
+      line_.error = BadCombination(line_);
     }
     return line_;
   }
@@ -95,7 +95,7 @@ class Parser {
         return reason;
       }
       const std::string spelled{'-', name};
-      if (option->TakesNumber()) {
+      if (option->TakesValue()) {
         const std::optional<std::string_view> attached =
             at + 1 < argument.size() ? std::optional(argument.substr(at + 1)) : std::nullopt;
         return Take(*option, spelled, attached);
@@ -109,14 +109,16 @@ class Parser {
 
   Reason Take(const Option& option, const std::string& spelled,
               std::optional<std::string_view> attached) {
-    if (option.TakesNumber()) {
-      if (attached) {
-        return TakeNumber(option, *attached, spelled, line_);
-      }
-      if (index_ + 1 >= arguments_.size()) {
+    if (option.TakesValue()) {
+      if (!attached && index_ + 1 >= arguments_.size()) {
         return "option '" + spelled + "' needs " + std::string(option.value_meaning);
       }
-      return TakeNumber(option, arguments_[++index_], spelled, line_);
+      const std::string_view value = attached ? *attached : arguments_[++index_];
+      if (option.TakesFile()) {
+        option.file(line_) = std::string(value);
+        return std::nullopt;
+      }
+      return TakeNumber(option, value, spelled, line_);
     }
     if (attached) {
       return "option '" + spelled + "' takes no value";
@@ -134,7 +136,16 @@ class Parser {
     return std::nullopt;
   }
 
-  static Reason BadCombination(const OutputFormat& format) {
+  static Reason BadCombination(const CommandLine& line) {
+    if (line.files_from && line.files0_from) {
+      return std::string(
+          "'--files-from' and '--files0-from' do not combine: the paths come from one list");
+    }
+    if ((line.files_from || line.files0_from) && !line.operands.empty()) {
+      return "extra operand '" + line.operands.front() + "': the paths come from the list of '" +
+             (line.files_from ? "--files-from" : "--files0-from") + "'";
+    }
+    const OutputFormat& format = line.format;
     if (format.json && format.with_file_name) {
       return std::string(
           "'--json' and '--with-filename' do not combine: each JSON object holds "

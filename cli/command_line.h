@@ -41,6 +41,10 @@ struct CommandLine {
   bool sort = false;
   // The path operands' bytes, in the order given; none for the current directory.
   std::vector<std::string> operands;
+  // The file that lists the paths instead, one a line or each ended by NUL; "-" for
+  // standard input. At most one of them, and then no operands.
+  std::optional<std::string> files_from;
+  std::optional<std::string> files0_from;
   // Set when the command line is not usable; says why.
   std::optional<std::string> error;
 };

@@ -6,12 +6,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/interrupt_signals.h"
+#include "cli/operand_source.h"
 #include "cli/terminal_window.h"
 #include "cli/usage_text.h"
 #include "core/decode/browser_title_read.h"
@@ -92,16 +94,26 @@ int Run(std::span<const char* const> arguments) {
       command_line.keep_going ? FileFailures::kReportAndGoOn : FileFailures::kEndTheRun;
   const TitleRule rule =
       command_line.decode ? TitleRule::kAsBrowserShows : TitleRule::kFirstTitleLine;
-  const bool joined = !command_line.operands.empty();
-  const std::vector<std::string> operands =
-      joined ? command_line.operands : std::vector<std::string>{"."};
   try {
     CatchInterruptSignals();
+    // What is held goes out before the list is waited for, so that each record leaves as
+    // soon as its path has come and been read.
+    const std::unique_ptr<OperandSource> source =
+        MakeOperandSource(command_line, [&window] { window.Flush(); });
+    const bool joined = source->Joined();
     timing.StartParseTiming();
     bool ended = false;
-    for (const std::string& operand : operands) {
+    for (std::string operand;;) {
       if (window.RunAbandoned()) {
         ended = true;
+        break;
+      }
+      const SourceStep step = source->Next(operand);
+      if (step == SourceStep::kFailed) {
+        window.WriteErrorLine(source->Failure());
+        return kRunFailed;
+      }
+      if (step == SourceStep::kEnd) {
         break;
       }
       if (file_system.IsNonDirectory(operand)) {

@@ -80,6 +80,23 @@ constexpr Option kOptions[] = {
      .flag = [](CommandLine& line) -> bool& { return line.sort; },
      .help = "take each directory's entries in the order of their names (bytes) instead of "
              "the listing's, so that two machines give the same output"},
+    {.long_name = "files-from",
+     .group = OptionGroup::kReading,
+     .file = [](CommandLine& line) -> std::optional<std::string>& { return line.files_from; },
+     .value_name = "FILE",
+     .value_meaning = "the file that lists the paths",
+     .help = "read the paths from FILE, one a line, instead of from the command line (no PATH "
+             "then); - for standard input; each path is read as a PATH given is, as soon as it "
+             "has arrived; an empty line is passed over, every other byte is the path's, a "
+             "carriage return before the newline too; a list that cannot be read ends the run "
+             "with status 2"},
+    {.long_name = "files0-from",
+     .group = OptionGroup::kReading,
+     .file = [](CommandLine& line) -> std::optional<std::string>& { return line.files0_from; },
+     .value_name = "FILE",
+     .value_meaning = "the file that lists the paths",
+     .help = "read the paths from FILE as --files-from does, each ended by NUL instead of a "
+             "newline (as find -print0 writes them), so that a path may hold a newline"},
     {.short_name = 'k',
      .long_name = "keep-going",
      .group = OptionGroup::kReading,

@@ -91,10 +91,14 @@ std::string Joined(const std::vector<std::string>& words, std::string_view separ
 std::string BashScript(std::span<const Option> options) {
   std::vector<std::string> words;
   std::vector<std::string> before_number;
+  std::vector<std::string> before_file;
   std::string short_numbers;
   for (const Option& option : options) {
     const std::vector<std::string> spellings = Spellings(option);
     words.insert(words.end(), spellings.begin(), spellings.end());
+    if (option.TakesFile()) {
+      before_file.insert(before_file.end(), spellings.begin(), spellings.end());
+    }
     if (option.TakesNumber()) {
       before_number.insert(before_number.end(), spellings.begin(), spellings.end());
       if (option.short_name != '\0') {
@@ -117,8 +121,19 @@ std::string BashScript(std::span<const Option> options) {
       "    prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
       "  fi\n"
       "  COMPREPLY=()\n";
-  if (!before_number.empty()) {
-    script += "  case $prev in\n    " + Joined(before_number, " | ") + ") return 0 ;;\n  esac\n";
+  if (!before_number.empty() || !before_file.empty()) {
+    script += "  case $prev in\n";
+    if (!before_number.empty()) {
+      script += "    " + Joined(before_number, " | ") + ") return 0 ;;\n";
+    }
+    if (!before_file.empty()) {
+      script += "    " + Joined(before_file, " | ") +
+                ")\n"
+                "      compopt -o filenames 2>/dev/null\n"
+                "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+                "      return 0 ;;\n";
+    }
+    script += "  esac\n";
   }
   script +=
       "  local word options_ended=\n"
@@ -152,17 +167,18 @@ std::string ZshScript(std::span<const Option> options) {
   for (const Option& option : options) {
     // What zsh shows of the option, and the value it takes, after its spellings.
     std::string described = Concatenated({"[", Escaped(CompletionDescription(option), "\\]"), "]"});
-    if (option.TakesNumber()) {
-      described += Concatenated({":", Escaped(option.value_name, "\\:"), ": "});
+    if (option.TakesValue()) {
+      described += Concatenated(
+          {":", Escaped(option.value_name, "\\:"), option.TakesFile() ? ":_files" : ": "});
     }
     script += "  ";
     if (option.EndsOptions()) {
       script += SingleQuoted("--" + described);
     } else if (option.short_name == '\0') {
-      script += SingleQuoted(LongSpelling(option) + (option.TakesNumber() ? "=" : "") + described);
+      script += SingleQuoted(LongSpelling(option) + (option.TakesValue() ? "=" : "") + described);
     } else {
-      const std::string short_spelling = ShortSpelling(option) + (option.TakesNumber() ? "+" : "");
-      const std::string long_spelling = LongSpelling(option) + (option.TakesNumber() ? "=" : "");
+      const std::string short_spelling = ShortSpelling(option) + (option.TakesValue() ? "+" : "");
+      const std::string long_spelling = LongSpelling(option) + (option.TakesValue() ? "=" : "");
       script += SingleQuoted(Concatenated({"(", Joined(Spellings(option), " "), ")"}));
       script += Concatenated({"{", short_spelling, ",", long_spelling, "}"});
       script += SingleQuoted(described);
@@ -193,6 +209,8 @@ std::string FishScript(std::span<const Option> options) {
       script += " -l " + FishQuoted(option.long_name);
       if (option.TakesNumber()) {
         script += " -x";
+      } else if (option.TakesFile()) {
+        script += " -r -F";
       }
     }
     script += " -d " + FishQuoted(CompletionDescription(option)) + "\n";

@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kOpening =
     "Usage: htmltitles-cli [OPTION]... [--] [PATH]...\n"
+    "  or:  htmltitles-cli [OPTION]... --files-from=FILE\n"
+    "  or:  htmltitles-cli [OPTION]... --files0-from=FILE\n"
     "Prints the title of every HTML file (*.htm*) in each directory PATH, one per\n"
     "line, in the order the directory lists them, and of each file PATH, in the order\n"
     "given. Without PATH, the current directory is read; an empty PATH is the root\n"
@@ -41,7 +43,7 @@ std::string Spelling(const Option& option) {
       option.short_name != '\0' ? std::string{'-', option.short_name, ','} : std::string("   ");
   spelling += " --";
   spelling += option.long_name;
-  if (option.TakesNumber()) {
+  if (option.TakesValue()) {
     spelling += ' ';
     spelling += option.value_name;
   }

@@ -80,12 +80,43 @@ TEST(ParseCommandLine, RejectsUnknownOptions) {
       {"empty value", {"--json="}, "'--json' takes no value"},
       {"JSON with file names", {"--json", "-H"}, "'--with-filename'"},
       {"JSON with NUL ends, bundled", {"-0q", "--json"}, "'--null'"},
+      {"no list", {"--files-from"}, "'--files-from' needs the file that lists the paths"},
+      {"two kinds of list", {"--files-from=a", "--files0-from", "b"}, "do not combine"},
+      {"a list and an operand", {"site", "--files0-from=-"}, "extra operand 'site'"},
+      {"a list and an operand after --", {"--files-from", "a", "--", "b"}, "extra operand 'b'"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     const CommandLine line = ParseCommandLine(row.arguments);
     ASSERT_TRUE(line.error.has_value());
     EXPECT_NE(line.error->find(row.named), std::string::npos) << *line.error;
+  }
+}
+
+// The file of a list is taken as its bytes, after "=" or as the next argument, even where
+// it looks like an option; the last one counts.
+TEST(ParseCommandLine, TakesTheFileOfAList) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> arguments;
+    std::optional<std::string> files_from;
+    std::optional<std::string> files0_from;
+  };
+  const Case cases[] = {
+      {"lines, next argument", {"--files-from", "list"}, "list", std::nullopt},
+      {"lines, after =", {"--files-from=d\xE9 "}, "d\xE9 ", std::nullopt},
+      {"NUL records, standard input", {"--files0-from", "-"}, std::nullopt, "-"},
+      {"a name like an option", {"--files0-from", "--json"}, std::nullopt, "--json"},
+      {"an empty name", {"--files-from="}, "", std::nullopt},
+      {"the last one counts", {"--files-from=a", "-q", "--files-from=b"}, "b", std::nullopt},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const CommandLine line = ParseCommandLine(row.arguments);
+    EXPECT_EQ(line.error, std::nullopt);
+    EXPECT_EQ(line.files_from, row.files_from);
+    EXPECT_EQ(line.files0_from, row.files0_from);
+    EXPECT_TRUE(line.operands.empty());
   }
 }
 
@@ -184,6 +215,12 @@ TEST(Usage, ListsTheOptionsAsTheParsingTakesThem) {
       spellings.push_back(spelling);
       if (!option[5].matched) {
         EXPECT_EQ(ParseCommandLine(std::vector{spelling.c_str()}).error, std::nullopt);
+        continue;
+      }
+      if (option[5] == "FILE") {
+        const CommandLine taken = ParseCommandLine(std::vector{spelling.c_str(), "list"});
+        EXPECT_EQ(taken.error, std::nullopt);
+        EXPECT_EQ(taken.files_from.value_or(taken.files0_from.value_or("")), "list");
         continue;
       }
       std::smatch limits;
