@@ -189,7 +189,8 @@ pid_t Start(const std::vector<std::string>& arguments, int out_fd, int err_fd,
   }
   envp.push_back(nullptr);
 
-  const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int in_fd =
+      options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (in_fd < 0) {
     ADD_FAILURE() << "cannot open /dev/null: " << std::strerror(errno);
     return -1;
@@ -222,7 +223,9 @@ pid_t Start(const std::vector<std::string>& arguments, int out_fd, int err_fd,
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  close(in_fd);
+  if (in_fd != options.stdin_fd) {
+    close(in_fd);
+  }
   if (pid < 0) {
     ADD_FAILURE() << "fork failed: " << std::strerror(errno);
   }

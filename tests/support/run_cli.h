@@ -58,6 +58,8 @@ struct RunOptions {
   std::chrono::seconds time_limit{60};
   // Signals the driver starts with ignored, as a shell starts a background job.
   std::vector<int> ignored_signals{};
+  // The driver's standard input, which stays the test's; /dev/null when -1.
+  int stdin_fd = -1;
   // Settings of the seams library ("NAME=value", see driver_seams.h); with any, the library
   // is preloaded into the driver.
   std::vector<std::string> seams{};
