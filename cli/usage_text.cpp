@@ -18,9 +18,9 @@ constexpr std::string_view kOpening =
     "directory. The time the whole run took goes to standard error.\n";
 
 constexpr std::string_view kEnd =
-    "Exit status: 0 done, 1 a directory cannot be listed, 2 a file cannot be read,\n"
-    "64 wrong usage, 74 the titles cannot be written, 129 hung up (SIGHUP),\n"
-    "130 interrupted (SIGINT), 143 terminated (SIGTERM).\n";
+    "Exit status: 0 done, 1 a directory cannot be listed, 2 a file (or the list of\n"
+    "paths) cannot be read, 64 wrong usage, 74 the titles cannot be written,\n"
+    "129 hung up (SIGHUP), 130 interrupted (SIGINT), 143 terminated (SIGTERM).\n";
 
 struct Group {
   OptionGroup group;

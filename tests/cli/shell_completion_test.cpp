@@ -303,6 +303,8 @@ TEST_F(CompletionTest, BashCompletesOptionsButNoNumberAndPathsAsOperands) {
       {"operands", {""}, paths},
       {"a path's beginning", {"s"}, {"sub"}},
       {"paths only after --", {"--", "-"}, {"-dash.htm"}},
+      {"the file of a list", {"--files-from", ""}, paths},
+      {"the file of a list, even with a dash", {"--files0-from", "=", "-"}, {"-dash.htm"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -330,6 +332,7 @@ TEST_F(CompletionTest, FishCompletesOptionsButNoNumberAndPathsAsOperands) {
       {"htmltitles-cli -Hj ", {}},
       {"htmltitles-cli -j 4 ", paths},
       {"htmltitles-cli -- -", {"-dash.htm"}},
+      {"htmltitles-cli --files-from ", paths},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.line);
@@ -361,6 +364,8 @@ TEST_F(CompletionTest, ZshListsOptionsWithTheirHelpButNoPathsForANumber) {
   const std::string paths = ZshLists(kZshScript, "htmltitles-cli -H ");
   EXPECT_NE(paths.find("a.htm"), std::string::npos) << paths;
   EXPECT_NE(paths.find("sub/"), std::string::npos) << paths;
+  const std::string list = ZshLists(kZshScript, "htmltitles-cli --files0-from ");
+  EXPECT_NE(list.find("a.htm"), std::string::npos) << list;
   for (const char* line : {"htmltitles-cli -j ", "htmltitles-cli --threads="}) {
     const std::string number = ZshLists(kZshScript, line);
     EXPECT_EQ(number.find("a.htm"), std::string::npos) << number;
