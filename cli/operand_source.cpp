@@ -39,7 +39,7 @@ class ListDescriptor {
  public:
   explicit ListDescriptor(int fd) : fd_(fd) {}
   ~ListDescriptor() {
-    if (fd_ > STDERR_FILENO) {
+    if (fd_ >= 0 && fd_ != STDIN_FILENO) {
       close(fd_);
     }
   }
