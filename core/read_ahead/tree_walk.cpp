@@ -12,8 +12,9 @@
 #include <new>
 
 #include "core/listing/file_listing.h"
+#include "core/read_ahead/read_ahead_bounds.h"
 #include "core/read_ahead/slow_reads.h"
-#include "core/read_ahead/title_read_ahead.h"
+#include "core/read_ahead/worker_pool.h"
 
 namespace htmltitles {
 namespace {
@@ -33,19 +34,9 @@ constexpr std::size_t kNearestNodes = 8;
 // The most outcomes one directory keeps at once: a directory of more files reuses them as
 // the caller takes them.
 constexpr std::size_t kMostSlots = 4096;
-// Known work for which workers start: starting and ending threads costs more than a few
-// directories of a few files take.
-constexpr std::size_t kFilesForWorkers = 64;
+// Directories still to list for which workers start at once: starting and ending threads
+// costs more than a few directories of a few files take.
 constexpr std::size_t kDirectoriesForWorkers = 4;
-// What is held ahead in bytes, as for one directory: titles longer than kUncountedTitle
-// count, up to kMostBytesAhead, and a worker reads at most kMostTitleLineAhead of one title
-// line; a file with a longer one the caller reads.
-constexpr std::size_t kUncountedTitle = TitleReadAhead::kUncountedTitle;
-constexpr std::size_t kMostBytesAhead = TitleReadAhead::kMostBytesAhead;
-constexpr std::size_t kMostTitleLineAhead = TitleReadAhead::kMostTitleLineAhead;
-// A caller whose next outcome is about to be ready looks again this often before it sleeps:
-// waking a sleeping thread costs more than reading a small file.
-constexpr int kLooksBeforeSleeping = 256;
 constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
 
 constexpr int kCallerId = -1;
@@ -654,7 +645,8 @@ TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& 
                  Reader me(static_cast<int>(id), blocks);
                  shared->Work(me);
                }),
-      first_workers_(WorkersFor(options.threads.first)) {
+      first_workers_(WorkersFor(options.threads.first)),
+      files_for_first_(options.threads.files_for_first) {
   shared_->most_files_ahead =
       std::max({WorkersFor(options.threads.first), WorkersFor(options.threads.most), 1u}) *
       kFilesAheadPerWorker;
@@ -682,14 +674,30 @@ void TreeWalk::StartWorkersIfWorthIt() {
     return;
   }
   Shared& shared = *shared_;
-  const TreeNode& current = shared.nodes.front();
   {
     const std::lock_guard lock(shared.mutex);
-    if (current.Count() < kFilesForWorkers && shared.pending < kDirectoriesForWorkers) {
+    if (shared.nodes.front().Count() < std::max<std::size_t>(files_for_first_, 2) &&
+        shared.pending < kDirectoriesForWorkers) {
       return;
     }
   }
+  StartWorkers();
+}
+
+void TreeWalk::StartWorkersIfTheyPay(std::size_t index) {
+  const auto now = std::chrono::steady_clock::now();
+  if (index == 0) {
+    directory_since_ = now;
+    return;
+  }
+  if (ThreadsPay(now - directory_since_, index, shared_->nodes.front().Count() - index)) {
+    StartWorkers();
+  }
+}
+
+void TreeWalk::StartWorkers() {
   workers_considered_ = true;
+  const TreeNode& current = shared_->nodes.front();
   // Workers reach a directory through a way to open it anew on their own thread.
   int error = 0;
   if (!current.handle || !current.handle->search->ReopenOnThisThread(error)) {
@@ -789,6 +797,9 @@ FileOutcome TreeWalk::NextFile() {
   Shared& shared = *shared_;
   TreeNode& node = shared.nodes.front();
   const std::size_t index = next_file_++;
+  if (!workers_considered_ && first_workers_ > 0) {
+    StartWorkersIfTheyPay(index);
+  }
   GrowIfSlow();
 
   std::size_t unclaimed = index;

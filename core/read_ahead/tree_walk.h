@@ -14,6 +14,7 @@
 // nothing of windows or exceptions.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <thread>
@@ -65,8 +66,13 @@ class TreeWalk {
  private:
   // Lets go of the caller's current directory.
   void FinishDirectory();
-  // Starts the first workers once the walk has found enough to do.
+  // Starts the first workers at once where the walk has found enough to do: a directory of
+  // the threads' files_for_first files or more, or several directories still to list.
   void StartWorkersIfWorthIt();
+  // Otherwise, before the current directory's file index: once the files read so far say
+  // that the rest take longer than starting threads costs.
+  void StartWorkersIfTheyPay(std::size_t index);
+  void StartWorkers();
   // More workers while files come slowly from a device, once the first were considered.
   void GrowIfSlow();
   // Lists the current directory on the caller's thread, again once the workers let go where
@@ -84,6 +90,9 @@ class TreeWalk {
   std::unique_ptr<Reader> caller_;
   WorkerPool workers_;
   unsigned first_workers_;
+  std::size_t files_for_first_;
+  // When the caller took the current directory's first file.
+  std::chrono::steady_clock::time_point directory_since_;
   bool workers_considered_ = false;
   bool workers_let_go_ = false;
   bool directory_open_ = false;
