@@ -19,8 +19,11 @@
 namespace htmltitles {
 namespace {
 
-// Files a worker claims at once: few enough that the caller soon gets the first of them, many
-// enough that claiming costs little beside reading.
+// The most files a worker claims at once: few enough that the caller soon gets the first of
+// them, many enough that claiming costs little beside reading small files. Claims start at
+// one file and double while files are read quickly, and halve while they take long; a file
+// that holds a long title brings them back to one: the caller would wait for the files a
+// worker reads one after another, and their titles fill what is held ahead.
 constexpr std::size_t kBatch = 16;
 // Held ahead of the caller: files claimed per worker, directories listed or being listed, and
 // the names those hold. Titles are small; names are what a directory listed ahead holds.
@@ -230,6 +233,8 @@ struct TreeWalk::Shared {
   // Counts the outcome's title among the bytes held ahead, reserved of them counted already;
   // false, counting nothing, where it does not fit.
   bool Hold(const Slot& slot, const FileOutcome& outcome, std::size_t reserved);
+  // Doubles the files claimed at once after a claim of files read quickly, or halves them.
+  void AdjustClaimSize(std::chrono::steady_clock::duration took, std::size_t files);
   // Hands the slot's outcome to the caller.
   void Publish(Slot& slot, unsigned char state);
   // No worker claims anything any more: waits for those busy, and lets go of every outcome
@@ -280,6 +285,8 @@ struct TreeWalk::Shared {
   alignas(64) std::atomic<std::size_t> files_ahead{0};
   alignas(64) std::atomic<std::size_t> bytes_ahead{0};
   alignas(64) std::atomic<std::size_t> slow_files{0};
+  // How many files a worker claims at once, up to kBatch.
+  alignas(64) std::atomic<std::size_t> claim_size{1};
   // A worker waits because of what is held ahead: the caller wakes one once there is room.
   alignas(64) std::atomic<bool> wants_room{false};
   // Changed, under the lock, wherever there may be new work: a worker that found none looks
@@ -392,7 +399,8 @@ bool TreeWalk::Shared::ClaimFiles(NodeList::iterator at, bool near, Claim& claim
   const std::size_t ahead = files_ahead.load(std::memory_order_relaxed);
   const std::size_t room = near ? kBatch : ahead < most_files_ahead ? most_files_ahead - ahead : 0;
   const std::size_t in_ring = node.taken.load(std::memory_order_acquire) + node.ring - first;
-  const std::size_t take = std::min({kBatch, count - first, in_ring, room});
+  const std::size_t take =
+      std::min({claim_size.load(std::memory_order_relaxed), count - first, in_ring, room});
   if (take > 0 && node.claimed.compare_exchange_strong(first, first + take)) {
     files_ahead.fetch_add(take, std::memory_order_relaxed);
     claim = {at, false, first, first + take};
@@ -523,7 +531,7 @@ void TreeWalk::Shared::Settle(Reader& me, NodeList::iterator at, Listing& listin
     node.error = listing.error;
   }
   if (listing.listed && first_files != nullptr && node.Count() > 0) {
-    const std::size_t take = std::min(node.Count(), 2 * kBatch);
+    const std::size_t take = std::min(node.Count(), claim_size.load(std::memory_order_relaxed));
     node.claimed.store(take, std::memory_order_relaxed);
     files_ahead.fetch_add(take, std::memory_order_relaxed);
     *first_files = {at, false, 0, take};
@@ -581,11 +589,18 @@ void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
   TreeNode& node = *claim.node;
   int error = 0;
   const DirectorySearch* search = me.SearchOf(node.handle, *this, error);
+  const auto start = std::chrono::steady_clock::now();
+  bool long_title = false;
   for (std::size_t index = claim.first; index < claim.end; ++index) {
     Slot& slot = node.SlotOf(index);
     FileOutcome outcome;
-    if (search == nullptr || claims_stopped.load(std::memory_order_relaxed) ||
-        !ReadOne(me, *search, *node.files, index, slot, outcome)) {
+    const bool kept = search != nullptr && !claims_stopped.load(std::memory_order_relaxed) &&
+                      ReadOne(me, *search, *node.files, index, slot, outcome);
+    if (!long_title && outcome.HeldBytes() > kUncountedTitle) {
+      long_title = true;
+      claim_size.store(1, std::memory_order_relaxed);
+    }
+    if (!kept) {
       Publish(slot, Slot::kLeft);
       continue;
     }
@@ -595,6 +610,20 @@ void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
     }
     slot.outcome = std::move(outcome);
     Publish(slot, Slot::kReady);
+  }
+  if (!long_title) {
+    AdjustClaimSize(std::chrono::steady_clock::now() - start, claim.end - claim.first);
+  }
+}
+
+void TreeWalk::Shared::AdjustClaimSize(std::chrono::steady_clock::duration took,
+                                       std::size_t files) {
+  // Over a whole claim, so that a thread that waited for a processor once changes little.
+  const std::size_t size = claim_size.load(std::memory_order_relaxed);
+  if (took < SlowReads::kSlowRead * static_cast<std::int64_t>(files)) {
+    claim_size.store(std::min(2 * size, kBatch), std::memory_order_relaxed);
+  } else {
+    claim_size.store(std::max<std::size_t>(size / 2, 1), std::memory_order_relaxed);
   }
 }
 
