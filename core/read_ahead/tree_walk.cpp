@@ -233,6 +233,13 @@ struct TreeWalk::Shared {
   // Counts the outcome's title among the bytes held ahead, reserved of them counted already;
   // false, counting nothing, where it does not fit.
   bool Hold(const Slot& slot, const FileOutcome& outcome, std::size_t reserved);
+  // No longer counts bytes among those held ahead. Most files count none: then the shared
+  // count is left alone, so that workers do not change one counter for every file.
+  void LetGoOfBytes(std::size_t bytes) {
+    if (bytes > 0) {
+      bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
+    }
+  }
   // Doubles the files claimed at once after a claim of files read quickly, or halves them.
   void AdjustClaimSize(std::chrono::steady_clock::duration took, std::size_t files);
   // Hands the slot's outcome to the caller.
@@ -641,7 +648,7 @@ bool TreeWalk::Shared::ReadOne(Reader& me, const DirectorySearch& search, const 
   while (outcome.kind == FileOutcome::Kind::kTitleTooLong && outcome.rest) {
     const Room room = WaitForRoom(slot, kMostTitleLineAhead);
     if (room == Room::kStopped) {
-      bytes_ahead.fetch_sub(reserved, std::memory_order_relaxed);
+      LetGoOfBytes(reserved);
       return false;
     }
     reserved += kMostTitleLineAhead;
@@ -650,7 +657,7 @@ bool TreeWalk::Shared::ReadOne(Reader& me, const DirectorySearch& search, const 
     outcome = ListedFiles::Continue(std::move(outcome.rest), limit);
   }
   if (outcome.OutOfResources() || outcome.kind == FileOutcome::Kind::kTitleTooLong) {
-    bytes_ahead.fetch_sub(reserved, std::memory_order_relaxed);
+    LetGoOfBytes(reserved);
     return false;
   }
   return Hold(slot, outcome, reserved);
@@ -676,15 +683,15 @@ TreeWalk::Shared::Room TreeWalk::Shared::WaitForRoom(const Slot& slot, std::size
 bool TreeWalk::Shared::Hold(const Slot& slot, const FileOutcome& outcome, std::size_t reserved) {
   const std::size_t bytes = outcome.HeldBytes();
   if (bytes <= kUncountedTitle) {
-    bytes_ahead.fetch_sub(reserved, std::memory_order_relaxed);
+    LetGoOfBytes(reserved);
     return true;
   }
   if (bytes <= reserved) {
-    bytes_ahead.fetch_sub(reserved - bytes, std::memory_order_relaxed);
+    LetGoOfBytes(reserved - bytes);
     return true;
   }
   if (WaitForRoom(slot, bytes - reserved) == Room::kStopped) {
-    bytes_ahead.fetch_sub(reserved, std::memory_order_relaxed);
+    LetGoOfBytes(reserved);
     return false;
   }
   return true;
