@@ -538,7 +538,7 @@ void TreeWalk::Shared::Settle(Reader& me, NodeList::iterator at, Listing& listin
     node.error = listing.error;
   }
   if (listing.listed && first_files != nullptr && node.Count() > 0) {
-    const std::size_t take = std::min(node.Count(), claim_size.load(std::memory_order_relaxed));
+    const std::size_t take = std::min(node.Count(), 2 * claim_size.load(std::memory_order_relaxed));
     node.claimed.store(take, std::memory_order_relaxed);
     files_ahead.fetch_add(take, std::memory_order_relaxed);
     *first_files = {at, false, 0, take};
