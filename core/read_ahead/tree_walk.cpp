@@ -223,16 +223,16 @@ struct TreeWalk::Shared {
   // Reads file index into outcome, its title counted among the bytes held ahead; false where
   // the caller is to read the file itself: what it holds does not fit, or memory or
   // descriptors ran out here (where directories listed ahead hold some).
-  bool ReadOne(Reader& me, const DirectorySearch& search, const ListedFiles& files,
-               std::size_t index, const Slot& slot, FileOutcome& outcome);
+  bool ReadOne(Reader& me, const DirectorySearch& search, TreeNode& node, std::size_t index,
+               FileOutcome& outcome);
   enum class Room { kRoom, kCallersFile, kStopped };
   // Waits until bytes more fit among the bytes held ahead, and counts them there, or until
-  // the caller waits for the file of slot, which is then counted beyond the bound; kStopped,
+  // the caller is at the node's file index, which is then counted beyond the bound; kStopped,
   // counting nothing, once claims stop.
-  Room WaitForRoom(const Slot& slot, std::size_t bytes);
+  Room WaitForRoom(TreeNode& node, std::size_t index, std::size_t bytes);
   // Counts the outcome's title among the bytes held ahead, reserved of them counted already;
   // false, counting nothing, where it does not fit.
-  bool Hold(const Slot& slot, const FileOutcome& outcome, std::size_t reserved);
+  bool Hold(TreeNode& node, std::size_t index, const FileOutcome& outcome, std::size_t reserved);
   // No longer counts bytes among those held ahead. Most files count none: then the shared
   // count is left alone, so that workers do not change one counter for every file.
   void LetGoOfBytes(std::size_t bytes) {
@@ -289,6 +289,8 @@ struct TreeWalk::Shared {
   alignas(64) std::atomic<bool> ending{false};
   alignas(64) std::atomic<int> reopening{0};
   alignas(64) std::atomic<const void*> caller_waits_for{nullptr};
+  // The directory whose files the caller takes now, null between two.
+  alignas(64) std::atomic<const TreeNode*> callers_node{nullptr};
   alignas(64) std::atomic<std::size_t> files_ahead{0};
   alignas(64) std::atomic<std::size_t> bytes_ahead{0};
   alignas(64) std::atomic<std::size_t> slow_files{0};
@@ -602,7 +604,7 @@ void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
     Slot& slot = node.SlotOf(index);
     FileOutcome outcome;
     const bool kept = search != nullptr && !claims_stopped.load(std::memory_order_relaxed) &&
-                      ReadOne(me, *search, *node.files, index, slot, outcome);
+                      ReadOne(me, *search, node, index, outcome);
     if (!long_title && outcome.HeldBytes() > kUncountedTitle) {
       long_title = true;
       claim_size.store(1, std::memory_order_relaxed);
@@ -634,10 +636,10 @@ void TreeWalk::Shared::AdjustClaimSize(std::chrono::steady_clock::duration took,
   }
 }
 
-bool TreeWalk::Shared::ReadOne(Reader& me, const DirectorySearch& search, const ListedFiles& files,
-                               std::size_t index, const Slot& slot, FileOutcome& outcome) {
+bool TreeWalk::Shared::ReadOne(Reader& me, const DirectorySearch& search, TreeNode& node,
+                               std::size_t index, FileOutcome& outcome) {
   const auto start = std::chrono::steady_clock::now();
-  outcome = files.ReadIn(search, index, kMostTitleLineAhead);
+  outcome = node.files->ReadIn(search, index, kMostTitleLineAhead);
   // Only reading counts: a worker that waits for room below is no sign of a slow disk.
   if (me.slow.FromDevice(std::chrono::steady_clock::now() - start)) {
     slow_files.fetch_add(1, std::memory_order_relaxed);
@@ -646,7 +648,7 @@ bool TreeWalk::Shared::ReadOne(Reader& me, const DirectorySearch& search, const 
   // A longer title line goes on once there is room for more of it, or at once to its end
   // when the caller waits for this very file.
   while (outcome.kind == FileOutcome::Kind::kTitleTooLong && outcome.rest) {
-    const Room room = WaitForRoom(slot, kMostTitleLineAhead);
+    const Room room = WaitForRoom(node, index, kMostTitleLineAhead);
     if (room == Room::kStopped) {
       LetGoOfBytes(reserved);
       return false;
@@ -660,17 +662,20 @@ bool TreeWalk::Shared::ReadOne(Reader& me, const DirectorySearch& search, const 
     LetGoOfBytes(reserved);
     return false;
   }
-  return Hold(slot, outcome, reserved);
+  return Hold(node, index, outcome, reserved);
 }
 
-TreeWalk::Shared::Room TreeWalk::Shared::WaitForRoom(const Slot& slot, std::size_t bytes) {
+TreeWalk::Shared::Room TreeWalk::Shared::WaitForRoom(TreeNode& node, std::size_t index,
+                                                     std::size_t bytes) {
   constexpr auto kWaitForRoom = std::chrono::microseconds(100);
   for (;;) {
     if (claims_stopped.load(std::memory_order_relaxed)) {
       return Room::kStopped;
     }
     // The file the caller waits for never waits, so that the caller always gets on.
-    const bool callers = caller_waits_for.load() == &slot;
+    const bool callers =
+        (callers_node.load() == &node && node.taken.load(std::memory_order_acquire) == index) ||
+        caller_waits_for.load() == &node.SlotOf(index);
     if (callers || bytes_ahead.load(std::memory_order_relaxed) + bytes <= kMostBytesAhead) {
       // Workers that pass here together may hold a title each beyond the bound.
       bytes_ahead.fetch_add(bytes, std::memory_order_relaxed);
@@ -680,7 +685,8 @@ TreeWalk::Shared::Room TreeWalk::Shared::WaitForRoom(const Slot& slot, std::size
   }
 }
 
-bool TreeWalk::Shared::Hold(const Slot& slot, const FileOutcome& outcome, std::size_t reserved) {
+bool TreeWalk::Shared::Hold(TreeNode& node, std::size_t index, const FileOutcome& outcome,
+                            std::size_t reserved) {
   const std::size_t bytes = outcome.HeldBytes();
   if (bytes <= kUncountedTitle) {
     LetGoOfBytes(reserved);
@@ -690,7 +696,7 @@ bool TreeWalk::Shared::Hold(const Slot& slot, const FileOutcome& outcome, std::s
     LetGoOfBytes(reserved - bytes);
     return true;
   }
-  if (WaitForRoom(slot, bytes - reserved) == Room::kStopped) {
+  if (WaitForRoom(node, index, bytes - reserved) == Room::kStopped) {
     LetGoOfBytes(reserved);
     return false;
   }
@@ -865,6 +871,7 @@ void TreeWalk::FinishDirectory() {
     if (shared.first_open == shared.nodes.begin()) {
       ++shared.first_open;
     }
+    shared.callers_node.store(nullptr);
     shared.nodes.pop_front();
     if (shared.wants_room.load(std::memory_order_relaxed)) {
       shared.wants_room.store(false, std::memory_order_relaxed);
@@ -903,6 +910,7 @@ bool TreeWalk::NextDirectory(Directory& next) {
               : node.state == TreeNode::State::kLoop ? Directory::Kind::kLoop
                                                      : Directory::Kind::kCannotList;
   if (next.kind == Directory::Kind::kListed) {
+    shared.callers_node.store(&node);
     StartWorkersIfWorthIt();
   }
   return true;
