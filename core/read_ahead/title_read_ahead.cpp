@@ -13,10 +13,6 @@ namespace {
 // How often a worker whose outcome does not fit among what is held ahead looks again.
 constexpr auto kWaitForRoom = std::chrono::microseconds(100);
 
-// A caller whose next outcome is about to be ready looks again this often before it sleeps:
-// waking a sleeping thread costs more than reading a small file.
-constexpr int kLooksBeforeSleeping = 256;
-
 }  // namespace
 
 // What the caller and the workers share. Workers that end after the caller has gone keep it
@@ -183,8 +179,6 @@ FileOutcome TitleReadAhead::Shared::ReadAhead(std::size_t worker, std::size_t in
 bool TitleReadAhead::Shared::Hold(std::size_t index, FileOutcome& outcome, std::size_t reserved) {
   // An outcome of memory that ran out holds nothing: the caller reads that file itself.
   const std::size_t bytes = outcome.HeldBytes();
-  // A title of a few kilobytes is bounded by the ring's slots; counting each would make
-  // every worker change one counter for every file.
   if (bytes <= kUncountedTitle) {
     bytes_ahead.fetch_sub(reserved, std::memory_order_relaxed);
     return !stopping.load();
@@ -324,22 +318,12 @@ TitleReadAhead::TitleReadAhead(std::shared_ptr<const ListedFiles> files, ReadThr
 }
 
 void TitleReadAhead::StartDeferredIfWorthIt(std::size_t index) {
-  // What the files read so far took, for those still to read: threads pay only where that
-  // is more than starting them costs. A directory of 300 pages of 8 KB took 1.5 ms alone
-  // and 2.0 ms with eight threads from the start; 1,000 took 3.8 ms and 3.1 ms.
-  constexpr auto kWorthThreads = std::chrono::milliseconds(3);
-  constexpr std::size_t kFilesToJudgeBy = 1;
   const auto now = std::chrono::steady_clock::now();
   if (index == 0) {
     deferred_since_ = now;
     return;
   }
-  if (index < kFilesToJudgeBy) {
-    return;
-  }
-  const std::size_t left = shared_->files->Count() - index;
-  if ((now - deferred_since_) * static_cast<std::int64_t>(left) / static_cast<std::int64_t>(index) <
-      kWorthThreads) {
+  if (!ThreadsPay(now - deferred_since_, index, shared_->files->Count() - index)) {
     return;
   }
   workers_.StartUpTo(deferred_);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/listing/listed_files.h"
+#include "core/read_ahead/read_ahead_bounds.h"
 #include "core/read_ahead/slow_reads.h"
 #include "core/read_ahead/thread_counts.h"
 #include "core/read_ahead/worker_pool.h"
@@ -29,14 +30,6 @@ class TitleReadAhead {
   // memory stays small.
   static constexpr std::size_t kFilesPerWorker = 512;
   static constexpr std::size_t kMostFilesAhead = 4096;
-  // The most of one title line a worker reads without counting it among what is held ahead,
-  // and the most bytes held ahead of the caller: far above any real title, far below what a
-  // machine runs out of.
-  static constexpr std::size_t kMostTitleLineAhead = std::size_t{1} << 20;
-  static constexpr std::size_t kMostBytesAhead = std::size_t{32} << 20;
-  // Titles up to this long are not counted among the bytes held ahead: the bound in files
-  // bounds them.
-  static constexpr std::size_t kUncountedTitle = 4 * 1024;
 
   // Starts threads.first workers over the files (none for one thread: the caller reads),
   // and more up to threads.most while the files come slowly. A listing shorter than

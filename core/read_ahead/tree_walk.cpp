@@ -12,14 +12,18 @@
 #include <new>
 
 #include "core/listing/file_listing.h"
+#include "core/read_ahead/read_ahead_bounds.h"
 #include "core/read_ahead/slow_reads.h"
-#include "core/read_ahead/title_read_ahead.h"
+#include "core/read_ahead/worker_pool.h"
 
 namespace htmltitles {
 namespace {
 
-// Files a worker claims at once: few enough that the caller soon gets the first of them, many
-// enough that claiming costs little beside reading.
+// The most files a worker claims at once: few enough that the caller soon gets the first of
+// them, many enough that claiming costs little beside reading small files. Claims start at
+// one file and double while files are read quickly, and halve while they take long; a file
+// that holds a long title brings them back to one: the caller would wait for the files a
+// worker reads one after another, and their titles fill what is held ahead.
 constexpr std::size_t kBatch = 16;
 // Held ahead of the caller: files claimed per worker, directories listed or being listed, and
 // the names those hold. Titles are small; names are what a directory listed ahead holds.
@@ -33,19 +37,9 @@ constexpr std::size_t kNearestNodes = 8;
 // The most outcomes one directory keeps at once: a directory of more files reuses them as
 // the caller takes them.
 constexpr std::size_t kMostSlots = 4096;
-// Known work for which workers start: starting and ending threads costs more than a few
-// directories of a few files take.
-constexpr std::size_t kFilesForWorkers = 64;
+// Directories still to list for which workers start at once: starting and ending threads
+// costs more than a few directories of a few files take.
 constexpr std::size_t kDirectoriesForWorkers = 4;
-// What is held ahead in bytes, as for one directory: titles longer than kUncountedTitle
-// count, up to kMostBytesAhead, and a worker reads at most kMostTitleLineAhead of one title
-// line; a file with a longer one the caller reads.
-constexpr std::size_t kUncountedTitle = TitleReadAhead::kUncountedTitle;
-constexpr std::size_t kMostBytesAhead = TitleReadAhead::kMostBytesAhead;
-constexpr std::size_t kMostTitleLineAhead = TitleReadAhead::kMostTitleLineAhead;
-// A caller whose next outcome is about to be ready looks again this often before it sleeps:
-// waking a sleeping thread costs more than reading a small file.
-constexpr int kLooksBeforeSleeping = 256;
 constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
 
 constexpr int kCallerId = -1;
@@ -191,6 +185,15 @@ struct TreeWalk::Shared {
   // The next work for a worker, under the lock; false when there is none now, with bounded
   // set where what is held ahead kept it from claiming. Without may_list, no directory.
   bool FindWork(Claim& claim, bool& bounded, bool may_list);
+  // FindWork's look at one node, near the caller or not: whether there is a claim in it, and
+  // whether the node is closed (nothing left in it for a worker now or later).
+  bool ClaimListing(NodeList::iterator at, bool near, bool may_list, Claim& claim, bool& bounded,
+                    bool& closed);
+  bool ClaimFiles(NodeList::iterator at, bool near, Claim& claim, bool& bounded, bool& closed);
+  // Until there may be new work: looks for a while, then sleeps. Called with lock held.
+  void AwaitWork(std::unique_lock<std::mutex>& lock, bool bounded);
+  // Does the claim, a listing (with the first of its files) or files to read.
+  void Do(Reader& me, const Claim& claim);
   // Under the lock, once a worker has claimed: whether another would find work too.
   bool MoreWork(const Claim& claim) const;
   // Under the lock: there may be new work; wakes a sleeping worker.
@@ -211,8 +214,34 @@ struct TreeWalk::Shared {
             Listing& listing);
   // Settles the node with its listing, which me made.
   void Settle(Reader& me, NodeList::iterator node, Listing& listing, Claim* files);
+  // Settle's parts, under the lock: a listing a worker could not make goes back to the
+  // caller; a listed directory takes its files and its subdirectories into the walk.
+  void GiveBackToCaller(TreeNode& node);
+  void TakeListed(NodeList::iterator at, Listing& listing);
   // Reads the claimed files on a worker.
   void Read(Reader& me, const Claim& claim);
+  // Reads file index into outcome, its title counted among the bytes held ahead; false where
+  // the caller is to read the file itself: what it holds does not fit, or memory or
+  // descriptors ran out here (where directories listed ahead hold some).
+  bool ReadOne(Reader& me, const DirectorySearch& search, TreeNode& node, std::size_t index,
+               FileOutcome& outcome);
+  enum class Room { kRoom, kCallersFile, kStopped };
+  // Waits until bytes more fit among the bytes held ahead, and counts them there, or until
+  // the caller is at the node's file index, which is then counted beyond the bound; kStopped,
+  // counting nothing, once claims stop.
+  Room WaitForRoom(TreeNode& node, std::size_t index, std::size_t bytes);
+  // Counts the outcome's title among the bytes held ahead, reserved of them counted already;
+  // false, counting nothing, where it does not fit.
+  bool Hold(TreeNode& node, std::size_t index, const FileOutcome& outcome, std::size_t reserved);
+  // No longer counts bytes among those held ahead. Most files count none: then the shared
+  // count is left alone, so that workers do not change one counter for every file.
+  void LetGoOfBytes(std::size_t bytes) {
+    if (bytes > 0) {
+      bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
+    }
+  }
+  // Doubles the files claimed at once after a claim of files read quickly, or halves them.
+  void AdjustClaimSize(std::chrono::steady_clock::duration took, std::size_t files);
   // Hands the slot's outcome to the caller.
   void Publish(Slot& slot, unsigned char state);
   // No worker claims anything any more: waits for those busy, and lets go of every outcome
@@ -223,6 +252,15 @@ struct TreeWalk::Shared {
   void End();
   // Makes first_open the node at, which it had passed.
   void OpenAgainAt(NodeList::iterator at);
+  // The caller's: claims the node for listing it, where it is still pending.
+  bool ClaimForCaller(TreeNode& node);
+  // The caller's: waits until the node is settled, or given back to it.
+  void AwaitListing(const TreeNode& node);
+  // The caller's: waits until the slot holds an outcome, or the file is left to it.
+  void AwaitSlot(const Slot& slot);
+  // The caller's, once it took an outcome: wakes the workers that wait for room, where there
+  // is room for many files.
+  void GiveRoom();
 
   FileSystem& file_system;
   const TreeOptions options;
@@ -251,9 +289,13 @@ struct TreeWalk::Shared {
   alignas(64) std::atomic<bool> ending{false};
   alignas(64) std::atomic<int> reopening{0};
   alignas(64) std::atomic<const void*> caller_waits_for{nullptr};
+  // The directory whose files the caller takes now, null between two.
+  alignas(64) std::atomic<const TreeNode*> callers_node{nullptr};
   alignas(64) std::atomic<std::size_t> files_ahead{0};
   alignas(64) std::atomic<std::size_t> bytes_ahead{0};
   alignas(64) std::atomic<std::size_t> slow_files{0};
+  // How many files a worker claims at once, up to kBatch.
+  alignas(64) std::atomic<std::size_t> claim_size{1};
   // A worker waits because of what is held ahead: the caller wakes one once there is room.
   alignas(64) std::atomic<bool> wants_room{false};
   // Changed, under the lock, wherever there may be new work: a worker that found none looks
@@ -312,50 +354,18 @@ bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded, bool may_list) {
   bool at_front = true;
   std::size_t looked = 0;
   std::size_t open_seen = 0;
-  const bool room_to_list = listed_ahead < kMostDirectoriesAhead && names_ahead < kMostNamesAhead;
   for (auto at = first_open; at != nodes.end() && looked < kScan; ++at, ++looked) {
-    TreeNode& node = *at;
-    bool closed = false;
     const bool near = open_seen < kNearestNodes;
-    if (node.state == TreeNode::State::kPending) {
-      if (node.callers_only) {
-        closed = true;
-      } else if (!may_list) {
-        // Left to another worker, or to the caller.
-      } else if (room_to_list || near) {
-        node.state = TreeNode::State::kListing;
-        ++listed_ahead;
-        --pending;
-        claim = {at, true};
-        return true;
-      } else {
-        bounded = true;
-      }
-    } else if (node.state == TreeNode::State::kListed) {
-      const std::size_t count = node.Count();
-      std::size_t first = node.claimed.load(std::memory_order_relaxed);
-      if (first >= count) {
-        closed = true;
-      } else {
-        const std::size_t ahead = files_ahead.load(std::memory_order_relaxed);
-        const std::size_t room = near                       ? kBatch
-                                 : ahead < most_files_ahead ? most_files_ahead - ahead
-                                                            : 0;
-        const std::size_t in_ring = node.taken.load(std::memory_order_acquire) + node.ring - first;
-        const std::size_t take = std::min({kBatch, count - first, in_ring, room});
-        if (take > 0 && node.claimed.compare_exchange_strong(first, first + take)) {
-          files_ahead.fetch_add(take, std::memory_order_relaxed);
-          claim = {at, false, first, first + take};
-          return true;
-        }
-        bounded = bounded || take == 0;
-      }
-    } else {
-      // Being listed (it opens again once listed, as one passed), or nothing to read.
-      closed = true;
+    bool closed = true;
+    if (at->state == TreeNode::State::kPending
+            ? ClaimListing(at, near, may_list, claim, bounded, closed)
+            : at->state == TreeNode::State::kListed &&
+                  ClaimFiles(at, near, claim, bounded, closed)) {
+      return true;
     }
+    // Nodes closed at the front are passed; one being listed opens again once listed.
     if (closed && at_front) {
-      node.passed = true;
+      at->passed = true;
       first_open = std::next(at);
     } else {
       at_front = false;
@@ -364,6 +374,48 @@ bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded, bool may_list) {
       ++open_seen;
     }
   }
+  return false;
+}
+
+bool TreeWalk::Shared::ClaimListing(NodeList::iterator at, bool near, bool may_list, Claim& claim,
+                                    bool& bounded, bool& closed) {
+  TreeNode& node = *at;
+  closed = node.callers_only;
+  if (closed || !may_list) {
+    // Left to the caller, or to another worker.
+    return false;
+  }
+  if (!near && (listed_ahead >= kMostDirectoriesAhead || names_ahead >= kMostNamesAhead)) {
+    bounded = true;
+    return false;
+  }
+  node.state = TreeNode::State::kListing;
+  ++listed_ahead;
+  --pending;
+  claim = {at, true};
+  return true;
+}
+
+bool TreeWalk::Shared::ClaimFiles(NodeList::iterator at, bool near, Claim& claim, bool& bounded,
+                                  bool& closed) {
+  TreeNode& node = *at;
+  const std::size_t count = node.Count();
+  std::size_t first = node.claimed.load(std::memory_order_relaxed);
+  closed = first >= count;
+  if (closed) {
+    return false;
+  }
+  const std::size_t ahead = files_ahead.load(std::memory_order_relaxed);
+  const std::size_t room = near ? kBatch : ahead < most_files_ahead ? most_files_ahead - ahead : 0;
+  const std::size_t in_ring = node.taken.load(std::memory_order_acquire) + node.ring - first;
+  const std::size_t take =
+      std::min({claim_size.load(std::memory_order_relaxed), count - first, in_ring, room});
+  if (take > 0 && node.claimed.compare_exchange_strong(first, first + take)) {
+    files_ahead.fetch_add(take, std::memory_order_relaxed);
+    claim = {at, false, first, first + take};
+    return true;
+  }
+  bounded = bounded || take == 0;
   return false;
 }
 
@@ -476,36 +528,19 @@ void TreeWalk::Shared::Settle(Reader& me, NodeList::iterator at, Listing& listin
   TreeNode& node = *at;
   const std::lock_guard lock(mutex);
   if (!listing.listed && !listing.loop && me.id != kCallerId) {
-    // What failed here the caller meets as it would alone.
-    node.state = TreeNode::State::kPending;
-    node.callers_only = true;
-    ++pending;
-    --listed_ahead;
-    if (caller_waits) {
-      caller.notify_one();
-    }
+    GiveBackToCaller(node);
     return;
   }
   Release(node.parent);
   node.parent.reset();
   if (listing.listed) {
-    names_ahead += listing.files->Count();
-    node.files = std::move(listing.files);
-    node.handle = std::move(listing.handle);
-    node.slots = std::move(listing.slots);
-    node.ring = listing.ring;
-    node.state = TreeNode::State::kListed;
-    pending += listing.children.size();
-    nodes.splice(std::next(at), listing.children);
-    if (node.passed) {
-      OpenAgainAt(at);
-    }
+    TakeListed(at, listing);
   } else {
     node.state = listing.loop ? TreeNode::State::kLoop : TreeNode::State::kCannotList;
     node.error = listing.error;
   }
   if (listing.listed && first_files != nullptr && node.Count() > 0) {
-    const std::size_t take = std::min(node.Count(), 2 * kBatch);
+    const std::size_t take = std::min(node.Count(), 2 * claim_size.load(std::memory_order_relaxed));
     node.claimed.store(take, std::memory_order_relaxed);
     files_ahead.fetch_add(take, std::memory_order_relaxed);
     *first_files = {at, false, 0, take};
@@ -515,6 +550,32 @@ void TreeWalk::Shared::Settle(Reader& me, NodeList::iterator at, Listing& listin
     caller.notify_one();
   }
   Announce();
+}
+
+void TreeWalk::Shared::GiveBackToCaller(TreeNode& node) {
+  // What failed here the caller meets as it would alone.
+  node.state = TreeNode::State::kPending;
+  node.callers_only = true;
+  ++pending;
+  --listed_ahead;
+  if (caller_waits) {
+    caller.notify_one();
+  }
+}
+
+void TreeWalk::Shared::TakeListed(NodeList::iterator at, Listing& listing) {
+  TreeNode& node = *at;
+  names_ahead += listing.files->Count();
+  node.files = std::move(listing.files);
+  node.handle = std::move(listing.handle);
+  node.slots = std::move(listing.slots);
+  node.ring = listing.ring;
+  node.state = TreeNode::State::kListed;
+  pending += listing.children.size();
+  nodes.splice(std::next(at), listing.children);
+  if (node.passed) {
+    OpenAgainAt(at);
+  }
 }
 
 void TreeWalk::Shared::Announce() {
@@ -535,34 +596,22 @@ void TreeWalk::Shared::OpenAgainAt(NodeList::iterator at) {
 
 void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
   TreeNode& node = *claim.node;
-  const ListedFiles& files = *node.files;
   int error = 0;
   const DirectorySearch* search = me.SearchOf(node.handle, *this, error);
+  const auto start = std::chrono::steady_clock::now();
+  bool long_title = false;
   for (std::size_t index = claim.first; index < claim.end; ++index) {
     Slot& slot = node.SlotOf(index);
-    if (search == nullptr || claims_stopped.load(std::memory_order_relaxed)) {
+    FileOutcome outcome;
+    const bool kept = search != nullptr && !claims_stopped.load(std::memory_order_relaxed) &&
+                      ReadOne(me, *search, node, index, outcome);
+    if (!long_title && outcome.HeldBytes() > kUncountedTitle) {
+      long_title = true;
+      claim_size.store(1, std::memory_order_relaxed);
+    }
+    if (!kept) {
       Publish(slot, Slot::kLeft);
       continue;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    FileOutcome outcome = files.ReadIn(*search, index, kMostTitleLineAhead);
-    if (me.slow.FromDevice(std::chrono::steady_clock::now() - start)) {
-      slow_files.fetch_add(1, std::memory_order_relaxed);
-    }
-    // A read given up for now holds the file open in this thread's own table, where no other
-    // thread can go on with it: the caller reads such a file anew, as one that ran out of
-    // memory or descriptors here (where directories listed ahead hold some).
-    if (outcome.OutOfResources() || outcome.kind == FileOutcome::Kind::kTitleTooLong) {
-      Publish(slot, Slot::kLeft);
-      continue;
-    }
-    if (const std::size_t bytes = outcome.HeldBytes(); bytes > kUncountedTitle) {
-      // Room for what is held, or the caller reads the file itself when it gets there.
-      if (bytes_ahead.fetch_add(bytes, std::memory_order_relaxed) + bytes > kMostBytesAhead) {
-        bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
-        Publish(slot, Slot::kLeft);
-        continue;
-      }
     }
     if (outcome.Fails() && options.failures == FileFailures::kEndTheRun) {
       // The run ends at this file or before: nothing further is worth reading ahead.
@@ -571,6 +620,87 @@ void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
     slot.outcome = std::move(outcome);
     Publish(slot, Slot::kReady);
   }
+  if (!long_title) {
+    AdjustClaimSize(std::chrono::steady_clock::now() - start, claim.end - claim.first);
+  }
+}
+
+void TreeWalk::Shared::AdjustClaimSize(std::chrono::steady_clock::duration took,
+                                       std::size_t files) {
+  // Over a whole claim, so that a thread that waited for a processor once changes little.
+  const std::size_t size = claim_size.load(std::memory_order_relaxed);
+  if (took < SlowReads::kSlowRead * static_cast<std::int64_t>(files)) {
+    claim_size.store(std::min(2 * size, kBatch), std::memory_order_relaxed);
+  } else {
+    claim_size.store(std::max<std::size_t>(size / 2, 1), std::memory_order_relaxed);
+  }
+}
+
+bool TreeWalk::Shared::ReadOne(Reader& me, const DirectorySearch& search, TreeNode& node,
+                               std::size_t index, FileOutcome& outcome) {
+  const auto start = std::chrono::steady_clock::now();
+  outcome = node.files->ReadIn(search, index, kMostTitleLineAhead);
+  // Only reading counts: a worker that waits for room below is no sign of a slow disk.
+  if (me.slow.FromDevice(std::chrono::steady_clock::now() - start)) {
+    slow_files.fetch_add(1, std::memory_order_relaxed);
+  }
+  std::size_t reserved = 0;
+  // A longer title line goes on once there is room for more of it, or at once to its end
+  // when the caller waits for this very file.
+  while (outcome.kind == FileOutcome::Kind::kTitleTooLong && outcome.rest) {
+    const Room room = WaitForRoom(node, index, kMostTitleLineAhead);
+    if (room == Room::kStopped) {
+      LetGoOfBytes(reserved);
+      return false;
+    }
+    reserved += kMostTitleLineAhead;
+    const std::size_t limit =
+        room == Room::kCallersFile ? kWhole : outcome.rest->HeldBytes() + kMostTitleLineAhead;
+    outcome = ListedFiles::Continue(std::move(outcome.rest), limit);
+  }
+  if (outcome.OutOfResources() || outcome.kind == FileOutcome::Kind::kTitleTooLong) {
+    LetGoOfBytes(reserved);
+    return false;
+  }
+  return Hold(node, index, outcome, reserved);
+}
+
+TreeWalk::Shared::Room TreeWalk::Shared::WaitForRoom(TreeNode& node, std::size_t index,
+                                                     std::size_t bytes) {
+  constexpr auto kWaitForRoom = std::chrono::microseconds(100);
+  for (;;) {
+    if (claims_stopped.load(std::memory_order_relaxed)) {
+      return Room::kStopped;
+    }
+    // The file the caller waits for never waits, so that the caller always gets on.
+    const bool callers =
+        (callers_node.load() == &node && node.taken.load(std::memory_order_acquire) == index) ||
+        caller_waits_for.load() == &node.SlotOf(index);
+    if (callers || bytes_ahead.load(std::memory_order_relaxed) + bytes <= kMostBytesAhead) {
+      // Workers that pass here together may hold a title each beyond the bound.
+      bytes_ahead.fetch_add(bytes, std::memory_order_relaxed);
+      return callers ? Room::kCallersFile : Room::kRoom;
+    }
+    std::this_thread::sleep_for(kWaitForRoom);
+  }
+}
+
+bool TreeWalk::Shared::Hold(TreeNode& node, std::size_t index, const FileOutcome& outcome,
+                            std::size_t reserved) {
+  const std::size_t bytes = outcome.HeldBytes();
+  if (bytes <= kUncountedTitle) {
+    LetGoOfBytes(reserved);
+    return true;
+  }
+  if (bytes <= reserved) {
+    LetGoOfBytes(reserved - bytes);
+    return true;
+  }
+  if (WaitForRoom(node, index, bytes - reserved) == Room::kStopped) {
+    LetGoOfBytes(reserved);
+    return false;
+  }
+  return true;
 }
 
 void TreeWalk::Shared::Work(Reader& me) noexcept {
@@ -579,18 +709,7 @@ void TreeWalk::Shared::Work(Reader& me) noexcept {
     Claim claim;
     bool bounded = false;
     if (!FindWork(claim, bounded, !me.shares_callers_table)) {
-      if (bounded) {
-        wants_room.store(true, std::memory_order_relaxed);
-      }
-      const std::uint64_t seen = news.load(std::memory_order_relaxed);
-      lock.unlock();
-      const bool came = AwaitNews(seen);
-      lock.lock();
-      if (!came && news.load(std::memory_order_relaxed) == seen && !stopping) {
-        ++idle;
-        work.wait(lock);
-        --idle;
-      }
+      AwaitWork(lock, bounded);
       continue;
     }
     if (idle > 0 && MoreWork(claim)) {
@@ -598,15 +717,7 @@ void TreeWalk::Shared::Work(Reader& me) noexcept {
     }
     ++busy;
     lock.unlock();
-    if (claim.list) {
-      Claim files;
-      List(me, claim.node, &files);
-      if (files.end > 0) {
-        Read(me, files);
-      }
-    } else {
-      Read(me, claim);
-    }
+    Do(me, claim);
     me.CloseUnused();
     lock.lock();
     if (--busy == 0 && caller_waits) {
@@ -615,6 +726,33 @@ void TreeWalk::Shared::Work(Reader& me) noexcept {
   }
   lock.unlock();
   End();
+}
+
+void TreeWalk::Shared::AwaitWork(std::unique_lock<std::mutex>& lock, bool bounded) {
+  if (bounded) {
+    wants_room.store(true, std::memory_order_relaxed);
+  }
+  const std::uint64_t seen = news.load(std::memory_order_relaxed);
+  lock.unlock();
+  const bool came = AwaitNews(seen);
+  lock.lock();
+  if (!came && news.load(std::memory_order_relaxed) == seen && !stopping) {
+    ++idle;
+    work.wait(lock);
+    --idle;
+  }
+}
+
+void TreeWalk::Shared::Do(Reader& me, const Claim& claim) {
+  if (!claim.list) {
+    Read(me, claim);
+    return;
+  }
+  Claim files;
+  List(me, claim.node, &files);
+  if (files.end > 0) {
+    Read(me, files);
+  }
 }
 
 void TreeWalk::Shared::End() {
@@ -654,7 +792,8 @@ TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& 
                  Reader me(static_cast<int>(id), blocks);
                  shared->Work(me);
                }),
-      first_workers_(WorkersFor(options.threads.first)) {
+      first_workers_(WorkersFor(options.threads.first)),
+      files_for_first_(options.threads.files_for_first) {
   shared_->most_files_ahead =
       std::max({WorkersFor(options.threads.first), WorkersFor(options.threads.most), 1u}) *
       kFilesAheadPerWorker;
@@ -682,14 +821,30 @@ void TreeWalk::StartWorkersIfWorthIt() {
     return;
   }
   Shared& shared = *shared_;
-  const TreeNode& current = shared.nodes.front();
   {
     const std::lock_guard lock(shared.mutex);
-    if (current.Count() < kFilesForWorkers && shared.pending < kDirectoriesForWorkers) {
+    if (shared.nodes.front().Count() < std::max<std::size_t>(files_for_first_, 2) &&
+        shared.pending < kDirectoriesForWorkers) {
       return;
     }
   }
+  StartWorkers();
+}
+
+void TreeWalk::StartWorkersIfTheyPay(std::size_t index) {
+  const auto now = std::chrono::steady_clock::now();
+  if (index == 0) {
+    directory_since_ = now;
+    return;
+  }
+  if (ThreadsPay(now - directory_since_, index, shared_->nodes.front().Count() - index)) {
+    StartWorkers();
+  }
+}
+
+void TreeWalk::StartWorkers() {
   workers_considered_ = true;
+  const TreeNode& current = shared_->nodes.front();
   // Workers reach a directory through a way to open it anew on their own thread.
   int error = 0;
   if (!current.handle || !current.handle->search->ReopenOnThisThread(error)) {
@@ -716,6 +871,7 @@ void TreeWalk::FinishDirectory() {
     if (shared.first_open == shared.nodes.begin()) {
       ++shared.first_open;
     }
+    shared.callers_node.store(nullptr);
     shared.nodes.pop_front();
     if (shared.wants_room.load(std::memory_order_relaxed)) {
       shared.wants_room.store(false, std::memory_order_relaxed);
@@ -737,39 +893,13 @@ bool TreeWalk::NextDirectory(Directory& next) {
   }
   directory_open_ = true;
   next_file_ = 0;
-  auto at = shared.nodes.begin();
-  TreeNode& node = *at;
-  bool list_here = false;
-  {
-    std::unique_lock lock(shared.mutex);
-    if (node.state == TreeNode::State::kPending) {
-      node.state = TreeNode::State::kListing;
-      ++shared.listed_ahead;
-      --shared.pending;
-      list_here = true;
-    }
-  }
-  if (list_here) {
+  TreeNode& node = shared.nodes.front();
+  if (shared.ClaimForCaller(node)) {
     ListHere();
   } else {
-    for (int look = 0; look < kLooksBeforeSleeping && !node.settled.load(std::memory_order_acquire);
-         ++look) {
-      std::this_thread::yield();
-    }
-    std::unique_lock lock(shared.mutex);
-    shared.caller_waits = true;
-    // Settled, or back to pending where a worker could not list it.
-    shared.caller.wait(lock, [&node] {
-      return node.settled.load(std::memory_order_acquire) ||
-             node.state == TreeNode::State::kPending;
-    });
-    shared.caller_waits = false;
-    if (node.state == TreeNode::State::kPending) {
-      // A worker could not list it; the caller does.
-      node.state = TreeNode::State::kListing;
-      ++shared.listed_ahead;
-      --shared.pending;
-      lock.unlock();
+    shared.AwaitListing(node);
+    // A worker could not list it; the caller does.
+    if (shared.ClaimForCaller(node)) {
       ListHere();
     }
   }
@@ -780,15 +910,70 @@ bool TreeWalk::NextDirectory(Directory& next) {
               : node.state == TreeNode::State::kLoop ? Directory::Kind::kLoop
                                                      : Directory::Kind::kCannotList;
   if (next.kind == Directory::Kind::kListed) {
+    shared.callers_node.store(&node);
     StartWorkersIfWorthIt();
   }
   return true;
+}
+
+bool TreeWalk::Shared::ClaimForCaller(TreeNode& node) {
+  const std::lock_guard lock(mutex);
+  if (node.state != TreeNode::State::kPending) {
+    return false;
+  }
+  node.state = TreeNode::State::kListing;
+  ++listed_ahead;
+  --pending;
+  return true;
+}
+
+void TreeWalk::Shared::AwaitSlot(const Slot& slot) {
+  for (int look = 0;
+       look < kLooksBeforeSleeping && slot.state.load(std::memory_order_acquire) == Slot::kFree;
+       ++look) {
+    std::this_thread::yield();
+  }
+  if (slot.state.load(std::memory_order_acquire) != Slot::kFree) {
+    return;
+  }
+  std::unique_lock lock(mutex);
+  caller_waits_for.store(&slot, std::memory_order_seq_cst);
+  caller.wait(lock, [&slot] { return slot.state.load(std::memory_order_seq_cst) != Slot::kFree; });
+  caller_waits_for.store(nullptr, std::memory_order_relaxed);
+}
+
+void TreeWalk::Shared::GiveRoom() {
+  // A worker that waits for room is woken once there is room for many files: every wake
+  // costs a system call.
+  if (wants_room.load(std::memory_order_relaxed) &&
+      files_ahead.load(std::memory_order_relaxed) < most_files_ahead / 2) {
+    const std::lock_guard lock(mutex);
+    wants_room.store(false, std::memory_order_relaxed);
+    Announce();
+  }
+}
+
+void TreeWalk::Shared::AwaitListing(const TreeNode& node) {
+  for (int look = 0; look < kLooksBeforeSleeping && !node.settled.load(std::memory_order_acquire);
+       ++look) {
+    std::this_thread::yield();
+  }
+  std::unique_lock lock(mutex);
+  caller_waits = true;
+  // Settled, or back to pending where a worker could not list it.
+  caller.wait(lock, [&node] {
+    return node.settled.load(std::memory_order_acquire) || node.state == TreeNode::State::kPending;
+  });
+  caller_waits = false;
 }
 
 FileOutcome TreeWalk::NextFile() {
   Shared& shared = *shared_;
   TreeNode& node = shared.nodes.front();
   const std::size_t index = next_file_++;
+  if (!workers_considered_ && first_workers_ > 0) {
+    StartWorkersIfTheyPay(index);
+  }
   GrowIfSlow();
 
   std::size_t unclaimed = index;
@@ -798,20 +983,8 @@ FileOutcome TreeWalk::NextFile() {
     node.taken.store(index + 1, std::memory_order_release);
     return outcome;
   }
-
   Slot& slot = node.SlotOf(index);
-  for (int look = 0;
-       look < kLooksBeforeSleeping && slot.state.load(std::memory_order_acquire) == Slot::kFree;
-       ++look) {
-    std::this_thread::yield();
-  }
-  if (slot.state.load(std::memory_order_acquire) == Slot::kFree) {
-    std::unique_lock lock(shared.mutex);
-    shared.caller_waits_for.store(&slot, std::memory_order_seq_cst);
-    shared.caller.wait(
-        lock, [&slot] { return slot.state.load(std::memory_order_seq_cst) != Slot::kFree; });
-    shared.caller_waits_for.store(nullptr, std::memory_order_relaxed);
-  }
+  shared.AwaitSlot(slot);
   const bool left = slot.state.load(std::memory_order_acquire) == Slot::kLeft;
   FileOutcome outcome = std::move(slot.outcome);
   slot.outcome = FileOutcome();
@@ -821,18 +994,8 @@ FileOutcome TreeWalk::NextFile() {
   if (const std::size_t bytes = outcome.HeldBytes(); !left && bytes > kUncountedTitle) {
     shared.bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
   }
-  // A worker that waits for room is woken once there is room for many files: every wake
-  // costs a system call.
-  if (shared.wants_room.load(std::memory_order_relaxed) &&
-      shared.files_ahead.load(std::memory_order_relaxed) < shared.most_files_ahead / 2) {
-    const std::lock_guard lock(shared.mutex);
-    shared.wants_room.store(false, std::memory_order_relaxed);
-    shared.Announce();
-  }
-  if (left) {
-    return ReadHere(index);
-  }
-  return outcome;
+  shared.GiveRoom();
+  return left ? ReadHere(index) : std::move(outcome);
 }
 
 bool TreeWalk::LetWorkersGo() {

@@ -4,16 +4,25 @@
 // it anywhere in the tree. Either way the caller meets exactly what walking alone shows.
 //
 // What is held ahead is bounded: directories listed and files read ahead of the caller, and
-// the bytes of long titles. A directory is opened by one thread and closed by that thread
-// once no one needs it any more, since a worker's descriptors are in a table of its own;
-// other threads open it anew for themselves. A worker that the system leaves in the caller's
-// table lists nothing ahead and keeps no descriptor between its pieces of work. Whatever a
-// worker cannot do (a directory it cannot list, a file whose outcome does not fit, memory or
-// descriptors that run out) is left to the caller, which does it as it would alone; where
-// they run out for the caller, the workers let go of all they hold and it tries again. Knows
-// nothing of windows or exceptions.
+// the bytes of long titles. A title line past kMostTitleLineAhead goes on on its worker in
+// steps of that many bytes, each counted among the bytes held ahead once there is room, and
+// at once to its end when the caller waits for that very file: the file is read once, and
+// the caller never waits for room. Threads start at once for a directory of the threads'
+// files_for_first files or more, or for several directories still to list, and otherwise
+// once the first files say that the rest take longer than starting threads costs. The first
+// file that cannot be read stops every further claim: the files before it that a worker has
+// yet to read the caller reads, which costs little at the run's end and needs no order
+// across directories. A directory is opened by one thread and closed by that thread once no
+// one needs it any more, since a worker's descriptors are in a table of its own; other
+// threads open it anew for themselves. A worker that the system leaves in the caller's table
+// lists nothing ahead and keeps no descriptor between its pieces of work. Whatever a worker
+// cannot do (a directory it cannot list, a title that does not fit, memory or descriptors
+// that run out) is left to the caller, which does it as it would alone; where they run out
+// for the caller, the workers let go of all they hold and it tries again. Knows nothing of
+// windows or exceptions.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <thread>
@@ -65,8 +74,13 @@ class TreeWalk {
  private:
   // Lets go of the caller's current directory.
   void FinishDirectory();
-  // Starts the first workers once the walk has found enough to do.
+  // Starts the first workers at once where the walk has found enough to do: a directory of
+  // the threads' files_for_first files or more, or several directories still to list.
   void StartWorkersIfWorthIt();
+  // Otherwise, before the current directory's file index: once the files read so far say
+  // that the rest take longer than starting threads costs.
+  void StartWorkersIfTheyPay(std::size_t index);
+  void StartWorkers();
   // More workers while files come slowly from a device, once the first were considered.
   void GrowIfSlow();
   // Lists the current directory on the caller's thread, again once the workers let go where
@@ -84,6 +98,9 @@ class TreeWalk {
   std::unique_ptr<Reader> caller_;
   WorkerPool workers_;
   unsigned first_workers_;
+  std::size_t files_for_first_;
+  // When the caller took the current directory's first file.
+  std::chrono::steady_clock::time_point directory_since_;
   bool workers_considered_ = false;
   bool workers_let_go_ = false;
   bool directory_open_ = false;

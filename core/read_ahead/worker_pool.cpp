@@ -1,6 +1,7 @@
 #include "core/read_ahead/worker_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -64,6 +65,12 @@ void WorkerPool::DetachAll() {
     thread.detach();
   }
   threads_.clear();
+}
+
+bool ThreadsPay(std::chrono::steady_clock::duration took, std::size_t done, std::size_t left) {
+  constexpr auto kWorthThreads = std::chrono::milliseconds(3);
+  return done > 0 &&
+         took * static_cast<std::int64_t>(left) / static_cast<std::int64_t>(done) >= kWorthThreads;
 }
 
 unsigned ThreadsThatFit(unsigned wanted) {

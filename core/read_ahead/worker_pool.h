@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <thread>
@@ -45,6 +46,12 @@ class WorkerPool {
   Work work_;
   std::vector<std::thread> threads_;
 };
+
+// Whether threads pay for the left files still to read, where the done files read before
+// them took took in all: only where the rest would take longer than starting threads costs. A
+// directory of 300 pages of 8 KB took 1.5 ms alone and 2.0 ms with eight threads from the start;
+// 1,000 took 3.8 ms and 3.1 ms.
+bool ThreadsPay(std::chrono::steady_clock::duration took, std::size_t done, std::size_t left);
 
 // How many of wanted threads to start at most: under a limit on the address space, threads
 // take from what the caller may need for a long title, so no more than a quarter of what is

@@ -1,15 +1,8 @@
 #include "core/run/show_titles.h"
 
 #include "core/failures/exceptions.h"
-#include "core/read_ahead/title_source.h"
 
 namespace htmltitles {
-
-bool ShowTitles(ParseWindow& window, const std::shared_ptr<const ListedFiles>& files,
-                FileSystem& file_system, ReadThreads threads, FileFailures failures) {
-  TitleSource titles(files, file_system, threads, failures != FileFailures::kReportAndGoOn);
-  return ShowEachTitle(window, *files, failures, [&titles](std::size_t) { return titles.Next(); });
-}
 
 bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures failures,
                    const std::function<std::optional<Text>(std::size_t index)>& title_of) {

@@ -4,25 +4,17 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "core/listing/listed_files.h"
-#include "core/platform/file_system.h"
-#include "core/read_ahead/thread_counts.h"
 #include "core/run/parse_command.h"
 
 namespace htmltitles {
 
-// Hands the window the title of every listed file that has one, and the others as untitled;
-// a file that cannot be read ends the loop with its exception, or with
-// FileFailures::kReportAndGoOn is reported to the window. False when the window abandoned
-// the run before its last file.
-bool ShowTitles(ParseWindow& window, const std::shared_ptr<const ListedFiles>& files,
-                FileSystem& file_system, ReadThreads threads, FileFailures failures);
-
-// The same loop over titles that title_of gives, for each index in order: the title or
-// nothing, or the exception of a file that cannot be read.
+// Hands the window the title of every listed file that has one, and the others as untitled,
+// from title_of, for each index in order: the title or nothing, or the exception of a file
+// that cannot be read, which ends the loop, or with FileFailures::kReportAndGoOn is reported
+// to the window. False when the window abandoned the run before its last file.
 bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures failures,
                    const std::function<std::optional<Text>(std::size_t index)>& title_of);
 

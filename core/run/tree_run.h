@@ -2,9 +2,9 @@
 // (or by name), then its subdirectories in the same order, each the same way, depth first,
 // whatever their names. Subdirectories are opened relative to their parent, so that neither
 // depth nor the length of a path matters, and the walk keeps its place in a list of its own,
-// not on the stack. Each directory's files are read as a one-directory run reads its own;
-// with more than one thread, workers list directories and read files ahead anywhere in the
-// tree, with the same outcome.
+// not on the stack. Without descending, the top directory alone is the walk's one
+// directory. With more than one thread, workers list directories and read files ahead
+// anywhere in the tree, with the same outcome.
 #pragma once
 
 #include <string_view>

@@ -351,16 +351,15 @@ TEST(ReadAhead, LongTitlesAndMemoryThatRunsOutAheadChangeNothing) {
       {"a title line longer than a worker may hold",
        [](std::size_t index, FakeFile& file) {
          if (index == 7) {
-           file.bytes =
-               "<title>" + std::string(TitleReadAhead::kMostTitleLineAhead + 1, 'x') + "</title>\n";
+           file.bytes = "<title>" + std::string(kMostTitleLineAhead + 1, 'x') + "</title>\n";
            file.chunk = 0;
          }
        }},
       {"long titles that together are more than may be held ahead",
        [](std::size_t index, FakeFile& file) {
          if (index < 24) {
-           file.bytes = "<title>" + std::to_string(index) +
-                        std::string(TitleReadAhead::kMostBytesAhead / 16, 'y') + "</title>\n";
+           file.bytes = "<title>" + std::to_string(index) + std::string(kMostBytesAhead / 16, 'y') +
+                        "</title>\n";
            file.chunk = 0;
          }
        }},

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,45 @@ std::vector<std::string> Walk(const std::string& top, TreeOptions options) {
 
 void Page(const TempDir& site, const std::string& path, const std::string& title) {
   site.Write(path, "<title>" + title + "</title>\n");
+}
+
+// The bytes this process has read so far, by every thread, running or ended.
+std::uint64_t BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") {
+      return value;
+    }
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+// A worker that meets a title line longer than it reads alone goes on with it as the bound
+// of what is held ahead allows, instead of leaving the file to the caller to read anew: each
+// file is read once.
+TEST(TreeRun, LongTitleLinesAreReadOnce) {
+  const TempDir site;
+  std::filesystem::create_directory(site / "d");
+  std::uint64_t sizes = 0;
+  const std::string small = "<title>Small</title>\n";
+  for (int i = 0; i < 32; ++i) {
+    site.Write("d/a" + std::to_string(10 + i) + ".htm", small);
+    sizes += small.size();
+  }
+  const std::string long_line = "<title>" + std::string(std::size_t{3} << 20, 'x') + "</title>\n";
+  for (int i = 0; i < 8; ++i) {
+    site.Write("d/b" + std::to_string(i) + ".htm", long_line);
+    sizes += long_line.size();
+  }
+  const std::uint64_t before = BytesReadByProcess();
+  const std::vector<std::string> lines =
+      Walk(site.Path(), {.threads = FixedReadThreads(4), .sort_by_name = true});
+  const std::uint64_t read = BytesReadByProcess() - before;
+  EXPECT_EQ(lines.size(), 40u);
+  EXPECT_LT(read, sizes + (std::uint64_t{1} << 20));
 }
 
 TEST(TreeRun, FilesFirstThenSubdirectoriesDepthFirstByName) {
