@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/failures/exceptions.h"
@@ -47,11 +51,103 @@ class RecordingWindow final : public TreeWindow {
   std::string below_;
 };
 
+// The real file system, where the thread that makes it reads its first file only once
+// another thread has started on the run's directories or files. Otherwise, on a busy
+// machine, the caller may read every file before a worker gets a processor, and a run makes
+// no allocation on a worker at all. Only for runs whose workers start before the caller's
+// first read: in any other, the caller waits until its watchdog ends the test.
+class WorkerFirstFileSystem final : public FileSystem {
+ public:
+  WorkerFirstFileSystem() : gate_(std::make_shared<Gate>()) {}
+
+  ThreadBlockCount BlocksReadCounter() const override { return real_.BlocksReadCounter(); }
+  const PathSyntax& Syntax() const override { return real_.Syntax(); }
+  std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
+                                              int& error) override {
+    return Wrapped(real_.OpenSearch(directory, need_directory_bit, error), gate_);
+  }
+  std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override {
+    return real_.OpenFile(path, error);
+  }
+  bool IsNonDirectory(const Text& path) override { return real_.IsNonDirectory(path); }
+  Text FullPathName(const Text& path) override { return real_.FullPathName(path); }
+  Text ErrorMessage(int error) override { return real_.ErrorMessage(error); }
+
+ private:
+  // Opened once a worker opens a file or a directory, for the rest of the run. Takes no
+  // allocation of its own.
+  struct Gate {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    void WorkerStarts() {
+      if (std::this_thread::get_id() == caller) {
+        return;
+      }
+      {
+        const std::lock_guard lock(mutex);
+        open = true;
+      }
+      opened.notify_all();
+    }
+    void CallerReads() {
+      if (std::this_thread::get_id() == caller) {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+      }
+    }
+  };
+
+  class Search final : public DirectorySearch {
+   public:
+    Search(std::unique_ptr<DirectorySearch> inner, std::shared_ptr<Gate> gate)
+        : inner_(std::move(inner)), gate_(std::move(gate)) {}
+    Step Next(DirectoryEntry& entry, int& error) override { return inner_->Next(entry, error); }
+    std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
+                                          int& error) const override {
+      gate_->WorkerStarts();
+      gate_->CallerReads();
+      return inner_->OpenEntry(name, listed_regular, error);
+    }
+    std::unique_ptr<DirectorySearch> OpenSubdirectory(std::string_view name, bool follow_links,
+                                                      int& error) const override {
+      gate_->WorkerStarts();
+      return Wrapped(inner_->OpenSubdirectory(name, follow_links, error), gate_);
+    }
+    bool LeadsToDirectory(std::string_view name) const override {
+      return inner_->LeadsToDirectory(name);
+    }
+    DirectoryIdentity Identity() const override { return inner_->Identity(); }
+    std::unique_ptr<DirectorySearch> ReopenOnThisThread(int& error) const override {
+      gate_->WorkerStarts();
+      return Wrapped(inner_->ReopenOnThisThread(error), gate_);
+    }
+    bool StartReaderThread() const override { return inner_->StartReaderThread(); }
+
+   private:
+    std::unique_ptr<DirectorySearch> inner_;
+    std::shared_ptr<Gate> gate_;
+  };
+
+  static std::unique_ptr<DirectorySearch> Wrapped(std::unique_ptr<DirectorySearch> search,
+                                                  const std::shared_ptr<Gate>& gate) {
+    return search ? std::make_unique<Search>(std::move(search), gate) : nullptr;
+  }
+
+  LinuxFileSystem real_;
+  std::shared_ptr<Gate> gate_;
+};
+
 using RunOf = std::function<void(TreeWindow&, FileSystem&, unsigned threads)>;
 
-// The lines of a run, the exception that ended it last.
+// The lines of a run, the exception that ended it last. With more than one thread, the
+// caller reads a file only once a worker has started.
 std::vector<std::string> LinesOf(const RunOf& run, const std::string& top, unsigned threads) {
-  LinuxFileSystem file_system;
+  LinuxFileSystem alone;
+  WorkerFirstFileSystem worker_first;
+  FileSystem& file_system = threads > 1 ? static_cast<FileSystem&>(worker_first) : alone;
   RecordingWindow window(top);
   try {
     run(window, file_system, threads);
@@ -81,7 +177,8 @@ std::vector<std::string> LinesOf(const RunOf& run, const std::string& top, unsig
   return failure;
 }
 
-// Thirteen directories of pages: the top and three below it, each with three of their own.
+// Seventeen directories of pages: the top and four below it, each with three of their own;
+// directories enough that the tree walk's workers start on the top's own files.
 void MakeTree(const TempDir& site) {
   const auto pages = [&site](const std::string& below, int count) {
     for (int page = 0; page < count; ++page) {
@@ -90,7 +187,7 @@ void MakeTree(const TempDir& site) {
     }
   };
   pages("", 40);
-  for (int a = 0; a < 3; ++a) {
+  for (int a = 0; a < 4; ++a) {
     const std::string outer = "d" + std::to_string(a) + "/";
     std::filesystem::create_directory(site / outer);
     pages(outer, 10);
@@ -131,6 +228,8 @@ void FailEachAllocationInTurn(const Engine& engine, const std::string& top) {
   ASSERT_GE(alone.size(), 40u);
   std::size_t points = 0;
   {
+    const test::Watchdog watchdog(std::chrono::seconds(60),
+                                  std::string(engine.name) + ", allocations on workers counted");
     const test::FailingAllocation counting(test::FailingAllocation::kNone);
     EXPECT_TRUE(AsOneThreadMayEnd(LinesOf(engine.run, top, 8), alone));
     points = counting.Made();
