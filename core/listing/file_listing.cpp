@@ -74,11 +74,16 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
   for (const Text& mask : masks) {
     matchers.emplace_back(mask);
   }
+  return BuildFileList(directory, matchers, attribute_mask, list, file_system, listed, progress);
+}
 
+bool BuildFileList(const Text& directory_prefix, std::span<FileMaskMatcher> masks,
+                   std::uint32_t attribute_mask, TStringList& list, FileSystem& file_system,
+                   ListedDirectory& listed, ListingProgress* progress) {
   int& error = listed.error;
   error = 0;
   const bool need_directory_bit = (attribute_mask & kAttrDirectory) == 0;
-  listed.search = file_system.OpenSearch(directory, need_directory_bit, error);
+  listed.search = file_system.OpenSearch(directory_prefix, need_directory_bit, error);
   DirectorySearch* const search = listed.search.get();
   if (search == nullptr) {
     return false;
@@ -97,7 +102,7 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
     const std::uint32_t attributes = entry.attributes & kAttrAll;
     const bool attributes_requested = (attributes & attribute_mask) == attributes;
     if (entry.name != "." && entry.name != ".." && attributes_requested) {
-      for (FileMaskMatcher& matcher : matchers) {
+      for (FileMaskMatcher& matcher : masks) {
         if (matcher.Matches(entry.name)) {
           list.Add(entry.name);
           listed.regular_files.push_back(entry.regular_file);

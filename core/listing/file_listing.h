@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -59,5 +60,13 @@ class ListingProgress {
 bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringList& list,
                    FileSystem& file_system, ListedDirectory& listed,
                    ListingProgress* progress = nullptr);
+
+// The same listing from a path already taken apart, which the forms above pass on to: the
+// Directory prefix, as MakeDirectoryPrefix gives it (empty for the current directory), is
+// searched as it is, and the masks are tried in order, none split at ";". No mask lists
+// nothing.
+bool BuildFileList(const Text& directory_prefix, std::span<FileMaskMatcher> masks,
+                   std::uint32_t attribute_mask, TStringList& list, FileSystem& file_system,
+                   ListedDirectory& listed, ListingProgress* progress = nullptr);
 
 }  // namespace htmltitles

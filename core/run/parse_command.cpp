@@ -46,8 +46,7 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
     auto files = std::make_shared<ListedFiles>();
     files->prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
     files->rule = rule;
-    Text pattern = files->prefix;
-    pattern += kHtmlFileMask;
+    FileMaskMatcher masks[] = {FileMaskMatcher(kHtmlFileMask)};
     // The directory is closed here, once the run's reading is over, however it ends.
     const LetGoOfDirectory let_go(*files);
     // Workers may read the first names while the listing goes on; nothing reaches the window
@@ -55,7 +54,8 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
     auto titles = std::make_unique<TitleSource>(TitleSource::BeforeListing{}, files, file_system,
                                                 threads, failures != FileFailures::kReportAndGoOn);
     ListingProgressToWindow progress(*titles, window);
-    if (BuildFileList(pattern, kAttrAll, files->names, file_system, files->directory, &progress)) {
+    if (BuildFileList(files->prefix, masks, kAttrAll, files->names, file_system, files->directory,
+                      &progress)) {
       titles->ListingEnded();
       window.ClearTitles();
       if (!ShowEachTitle(window, *files, failures,

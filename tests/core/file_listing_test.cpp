@@ -646,5 +646,106 @@ TEST(BuildFileList, TakesDirectoryAndMasksFromThePath) {
   }
 }
 
+// --- BuildFileList from a Directory prefix and masks -----------------------------------
+
+TEST(BuildFileList, TakesThePrefixAndTheMasksAsGiven) {
+  struct Case {
+    const char* name;
+    Syntax syntax;
+    const char* prefix;
+    std::vector<std::string_view> masks;
+    Names listed;
+  };
+  const Case cases[] = {
+      {"semicolon and star in the prefix", Syntax::kLinux, "/a;b*/", {"*.txt"}, {"y.txt"}},
+      // Joined into one path, this mask would be split into "a" and "b.htm".
+      {"a mask holding a semicolon", Syntax::kLinux, "/d/", {"a;b.htm"}, {"a;b.htm"}},
+      {"masks in order, each name once",
+       Syntax::kLinux,
+       "/d/",
+       {"*.txt", "*.htm*", "*"},
+       {"x.htm", "y.txt", "a;b.htm"}},
+      {"no mask lists nothing", Syntax::kLinux, "/d/", {}, {}},
+      {"empty prefix: the current directory", Syntax::kLinux, "", {"*.txt"}, {"y.txt"}},
+      // The delimiter is the partner of the lead byte, yet the prefix is not taken apart.
+      {"double-byte: delimiter after a lead byte",
+       Syntax::kWindowsDoubleByte,
+       "C:\\d\x81\\",
+       {"*.txt"},
+       {"y.txt"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    FakeFileSystem file_system;
+    file_system.syntax = MakeSyntax(row.syntax);
+    file_system.directories[row.prefix] = {
+        {".", kAttrDirectory}, {"..", kAttrDirectory}, {"x.htm", 0}, {"y.txt", 0}, {"a;b.htm", 0}};
+    std::vector<FileMaskMatcher> masks(row.masks.begin(), row.masks.end());
+    TStringList list;
+    list.Add(kEarlier);
+    ListedDirectory listed;
+    EXPECT_TRUE(BuildFileList(row.prefix, masks, kAttrAll, list, file_system, listed));
+    Names expected{"earlier.htm"};
+    expected.insert(expected.end(), row.listed.begin(), row.listed.end());
+    EXPECT_EQ(NamesOf(list), expected);
+    EXPECT_EQ(listed.regular_files.size(), row.listed.size());
+    EXPECT_EQ(file_system.searched, Names{row.prefix});
+  }
+}
+
+// The one-directory run lists its Directory prefix with the mask "*.htm*" as given, where it
+// once listed the prefix and the mask joined into one path. Where the delimiter always
+// separates, as on Linux whatever the charset, the joined path gives back the same prefix.
+// Only where the delimiter can be the partner of a lead byte does it not.
+TEST(BuildFileList, JoinedPrefixAndMaskGiveBackThePrefix) {
+  struct Case {
+    const char* name;
+    Syntax syntax;
+    const char* directory;
+    const char* searched_by_path;  // as the joined path is taken apart
+  };
+  const Case cases[] = {
+      {"delimiter added", Syntax::kLinux, "/d", "/d/"},
+      {"delimiter already there", Syntax::kLinux, "/d/", "/d/"},
+      {"several delimiters", Syntax::kLinux, "/d///", "/d///"},
+      {"empty text", Syntax::kLinux, "", "/"},
+      {"root", Syntax::kLinux, "/", "/"},
+      {"two delimiters alone", Syntax::kLinux, "//", "//"},
+      {"relative", Syntax::kLinux, "site", "site/"},
+      {"semicolon", Syntax::kLinux, "/a;b", "/a;b/"},
+      {"star and question mark", Syntax::kLinux, "/a*?/b", "/a*?/b/"},
+      {"a mask list of its own", Syntax::kLinux, "/d/*.txt;*.htm", "/d/*.txt;*.htm/"},
+      {"letter case", Syntax::kLinux, "/Web/wEB", "/Web/wEB/"},
+      {"double-byte: ends in a lead byte", Syntax::kLinuxDoubleByte, "/d\x81", "/d\x81/"},
+      {"double-byte: lead byte before the delimiter", Syntax::kLinuxDoubleByte, "/d\x81/",
+       "/d\x81/"},
+      {"windows: drive", Syntax::kWindows, "C:", "C:\\"},
+      {"windows: semicolon", Syntax::kWindows, "C:\\a;b", "C:\\a;b\\"},
+      // The appended backslash becomes the lead byte's partner, and the joined path names
+      // the drive's root with the mask "d\x81\*.htm*".
+      {"windows double-byte: ends in a lead byte", Syntax::kWindowsDoubleByte, "C:\\d\x81", "C:\\"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    FakeFileSystem file_system;
+    file_system.syntax = MakeSyntax(row.syntax);
+    const Text prefix = MakeDirectoryPrefix(row.directory, file_system.syntax);
+    for (const char* directory : {prefix.c_str(), row.searched_by_path}) {
+      file_system.directories[directory] = {{".", kAttrDirectory}, {"x.htm", 0}, {"y.txt", 0}};
+    }
+    TStringList by_path;
+    EXPECT_TRUE(BuildFileList(prefix + "*.htm*", kAttrAll, by_path, file_system));
+    FileMaskMatcher masks[] = {FileMaskMatcher("*.htm*")};
+    TStringList by_prefix;
+    ListedDirectory listed;
+    EXPECT_TRUE(BuildFileList(prefix, masks, kAttrAll, by_prefix, file_system, listed));
+    EXPECT_EQ(file_system.searched, (Names{row.searched_by_path, prefix}));
+    if (prefix == row.searched_by_path) {
+      EXPECT_EQ(NamesOf(by_prefix), NamesOf(by_path));
+    }
+    EXPECT_EQ(NamesOf(by_prefix), Names{"x.htm"});
+  }
+}
+
 }  // namespace
 }  // namespace htmltitles

@@ -264,6 +264,9 @@ TEST_F(ParseCommandTest, PathIsTheDirectoryPrefixFollowedByTheName) {
       {"relative", "site", "site/", "site/a.htm"},
       {"not trimmed", " /d ", " /d /", " /d /a.htm"},
       {"several delimiters kept", "/d//", "/d//", "/d//a.htm"},
+      // Neither splits the directory into masks nor makes it a mask of its own.
+      {"semicolon and star kept", "/a;b*", "/a;b*/", "/a;b*/a.htm"},
+      {"a mask list as the directory", "/d/*.txt;*.htm", "/d/*.txt;*.htm/", "/d/*.txt;*.htm/a.htm"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
