@@ -242,6 +242,12 @@ struct TreeWalk::Shared {
   void AwaitWork(std::unique_lock<std::mutex>& lock, bool bounded);
   // Does the claim, a listing (with the first of its files) or files to read.
   void Do(Reader& me, const Claim& claim);
+  // Under the lock, where a worker found no work: none will come any more, since no
+  // directory is left to list or being listed and every file has been claimed.
+  bool NothingLeftToClaim() const {
+    return claims_stopped.load(std::memory_order_relaxed) ||
+           (pending == 0 && being_listed == 0 && first_open == nodes.end());
+  }
   // Under the lock, once a worker has claimed: whether another would find work too.
   bool MoreWork(const Claim& claim) const;
   // Under the lock: there may be new work; wakes a sleeping worker.
@@ -328,6 +334,7 @@ struct TreeWalk::Shared {
   std::size_t listed_ahead = 0;
   std::size_t names_ahead = 0;
   std::size_t pending = 1;
+  std::size_t being_listed = 0;
   unsigned idle = 0;
   unsigned busy = 0;
   bool stopping = false;
@@ -439,6 +446,7 @@ bool TreeWalk::Shared::ClaimListing(NodeList::iterator at, bool near, bool may_l
   }
   node.state = TreeNode::State::kListing;
   ++listed_ahead;
+  ++being_listed;
   --pending;
   claim = {at, true};
   return true;
@@ -585,6 +593,7 @@ void TreeWalk::Shared::Settle(Reader& me, NodeList::iterator at, Listing& listin
     GiveBackToCaller(node);
     return;
   }
+  --being_listed;
   Release(node.parent);
   node.parent.reset();
   if (listing.listed) {
@@ -614,6 +623,7 @@ void TreeWalk::Shared::GiveBackToCaller(TreeNode& node) {
   node.callers_only = true;
   ++pending;
   --listed_ahead;
+  --being_listed;
   if (caller_waits) {
     caller.notify_one();
   }
@@ -775,6 +785,14 @@ void TreeWalk::Shared::Work(Reader& me) noexcept {
     Claim claim;
     bool bounded = false;
     if (!FindWork(claim, bounded, !me.shares_callers_table)) {
+      if (NothingLeftToClaim() && me.owned.empty()) {
+        // The worker ends now rather than with the walk, since no other thread needs what it
+        // holds; so do those that sleep.
+        if (idle > 0) {
+          work.notify_all();
+        }
+        return;
+      }
       AwaitWork(lock, bounded);
       continue;
     }
@@ -992,6 +1010,7 @@ bool TreeWalk::Shared::ClaimForCaller(TreeNode& node) {
   }
   node.state = TreeNode::State::kListing;
   ++listed_ahead;
+  ++being_listed;
   --pending;
   return true;
 }
