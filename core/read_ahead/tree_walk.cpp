@@ -322,6 +322,9 @@ struct TreeWalk::Shared {
   const Text top;
   const ThreadBlockCount blocks_read;
   std::size_t most_files_ahead = 0;
+  // No worker can ever start: the caller takes every file itself, and no directory needs
+  // slots for outcomes.
+  bool caller_alone = false;
 
   std::mutex mutex;
   // Workers wait for work; the caller for a listing, or for busy workers to end.
@@ -469,8 +472,14 @@ bool TreeWalk::Shared::ClaimFiles(NodeList::iterator at, bool near, Claim& claim
   const std::size_t in_ring = node.listing_goes_on ? count - first
                               : window_end > first ? window_end - first
                                                    : 0;
-  const std::size_t take =
-      std::min({claim_size.load(std::memory_order_relaxed), count - first, in_ring, room});
+  // Near the caller, a claim is no longer than its distance from the caller's file: the
+  // caller would wait for files that a worker reads after a slow one while others are idle.
+  std::size_t size = claim_size.load(std::memory_order_relaxed);
+  if (callers_node.load(std::memory_order_relaxed) == &node) {
+    const std::size_t taken = node.taken.load(std::memory_order_relaxed);
+    size = std::min(size, first > taken ? std::max<std::size_t>((first - taken) / 4, 1) : 1);
+  }
+  const std::size_t take = std::min({size, count - first, in_ring, room});
   if (take > 0 && node.claimed.compare_exchange_strong(first, first + take)) {
     files_ahead.fetch_add(take, std::memory_order_relaxed);
     claim = {at, false, first, first + take};
@@ -565,7 +574,7 @@ void TreeWalk::Shared::Keep(Reader& me, const TreeNode& node,
                             std::unique_ptr<DirectorySearch> search,
                             std::vector<Subdirectory>& subdirectories,
                             const DirectoryIdentity& identity, Listing& listing) {
-  const std::size_t ring = std::min(listing.files->Count(), kMostSlots);
+  const std::size_t ring = caller_alone ? 0 : std::min(listing.files->Count(), kMostSlots);
   listing.slots.Reserve(ring, ring);
   listing.slots.MakeUpTo(ring);
   listing.handle =
@@ -881,6 +890,7 @@ TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& 
       first_workers_(WorkersFor(options.threads.first)),
       files_for_first_(options.threads.files_for_first),
       files_while_listing_(options.threads.files_while_listing) {
+  shared_->caller_alone = NoWorkers();
   shared_->most_files_ahead =
       std::max({WorkersFor(options.threads.first), WorkersFor(options.threads.most), 1u}) *
       kFilesAheadPerWorker;
@@ -1179,10 +1189,12 @@ void TreeWalk::ListByMasks() {
                          ? at->handle
                          : std::make_shared<Handle>(kCallerId, files->directory.search.get(), 1);
     if (!at->listing_goes_on) {
-      const std::size_t ring = std::min(files->Count(), kMostSlots);
+      const std::size_t ring = shared.caller_alone ? 0 : std::min(files->Count(), kMostSlots);
       listing.slots.Reserve(ring, ring);
       listing.slots.MakeUpTo(ring);
     }
+    // Room first: the search is moved only where nothing can fail any more.
+    caller_->owned.reserve(caller_->owned.size() + 1);
     caller_->owned.push_back({std::move(files->directory.search), listing.handle});
     listing.files = std::move(files);
     listing.listed = true;
