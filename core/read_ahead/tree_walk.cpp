@@ -34,9 +34,9 @@ constexpr std::size_t kMostNamesAhead = 64 * 1024;
 // directories listed far ahead, while the nearer ones were not yet known, would leave the
 // caller to do all that comes before them alone.
 constexpr std::size_t kNearestNodes = 8;
-// The most outcomes one directory keeps at once: a directory of more files reuses them as
-// the caller takes them.
-constexpr std::size_t kMostSlots = 4096;
+constexpr std::size_t kMostSlots = TreeWalk::kMostOutcomesAhead;
+// The slots of a listing still going on come in segments of this many.
+constexpr std::size_t kSlotsPerSegment = 1024;
 // Directories still to list for which workers start at once: starting and ending threads
 // costs more than a few directories of a few files take.
 constexpr std::size_t kDirectoriesForWorkers = 4;
@@ -70,6 +70,49 @@ struct Slot {
   FileOutcome outcome;
 };
 
+// A directory's slots: file i's is slot i % the slots made. A listing still going on makes
+// more as its names come, before workers may claim the files they are for; until the caller
+// takes an outcome, file i's slot is slot i, so that more slots leave every outcome where it
+// is. Made by one thread; read by any once a claim (under the walk's lock) tells of them.
+class Slots {
+ public:
+  Slots() = default;
+  Slots(Slots&& other) noexcept { *this = std::move(other); }
+  Slots& operator=(Slots&& other) noexcept {
+    segment_ = other.segment_;
+    capacity_ = other.capacity_;
+    segments_ = std::move(other.segments_);
+    made_.store(other.made_.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
+  }
+
+  // Room for at least most slots, in segments of segment.
+  void Reserve(std::size_t segment, std::size_t most) {
+    segment_ = std::max<std::size_t>(segment, 1);
+    const std::size_t segments = (most + segment_ - 1) / segment_;
+    segments_ = std::make_unique<std::unique_ptr<Slot[]>[]>(segments);
+    capacity_ = segments * segment_;
+  }
+  // Makes segments until count slots are there, as far as reserved; throws std::bad_alloc.
+  void MakeUpTo(std::size_t count) {
+    for (std::size_t made = Made(); made < count && made < capacity_; made += segment_) {
+      segments_[made / segment_] = std::make_unique<Slot[]>(segment_);
+      made_.store(made + segment_, std::memory_order_relaxed);
+    }
+  }
+  std::size_t Made() const { return made_.load(std::memory_order_relaxed); }
+  Slot& operator[](std::size_t index) const {
+    const std::size_t at = index % Made();
+    return segments_[at / segment_][at % segment_];
+  }
+
+ private:
+  std::size_t segment_ = 1;
+  std::size_t capacity_ = 0;
+  std::unique_ptr<std::unique_ptr<Slot[]>[]> segments_;
+  std::atomic<std::size_t> made_{0};
+};
+
 // A directory of the walk.
 struct TreeNode {
   enum class State { kPending, kListing, kListed, kCannotList, kLoop };
@@ -93,15 +136,21 @@ struct TreeNode {
   int error = 0;
   std::shared_ptr<ListedFiles> files;
   std::shared_ptr<Handle> handle;
-  std::unique_ptr<Slot[]> slots;
-  std::size_t ring = 0;
+  Slots slots;
+
+  // Under the walk's lock: workers claim files below claim_end. While the caller's listing
+  // goes on (listing_goes_on), they are the names listed so far that have their slots, and
+  // files, handle and slots are set already; the names beyond belong to the caller alone.
+  std::size_t claim_end = 0;
+  bool listing_goes_on = false;
 
   // Files claimed by a worker or the caller, and taken by the caller.
   std::atomic<std::size_t> claimed{0};
   std::atomic<std::size_t> taken{0};
 
+  // Once settled; before, only the caller's while its listing goes on.
   std::size_t Count() const { return files ? files->Count() : 0; }
-  Slot& SlotOf(std::size_t index) { return slots[index % ring]; }
+  Slot& SlotOf(std::size_t index) { return slots[index]; }
 };
 
 using NodeList = std::list<TreeNode>;
@@ -113,8 +162,7 @@ struct Listing {
   int error = 0;
   std::shared_ptr<ListedFiles> files;
   std::shared_ptr<Handle> handle;
-  std::unique_ptr<Slot[]> slots;
-  std::size_t ring = 0;
+  Slots slots;
   NodeList children;
 };
 
@@ -194,6 +242,12 @@ struct TreeWalk::Shared {
   void AwaitWork(std::unique_lock<std::mutex>& lock, bool bounded);
   // Does the claim, a listing (with the first of its files) or files to read.
   void Do(Reader& me, const Claim& claim);
+  // Under the lock, where a worker found no work: none will come any more, since no
+  // directory is left to list or being listed and every file has been claimed.
+  bool NothingLeftToClaim() const {
+    return claims_stopped.load(std::memory_order_relaxed) ||
+           (pending == 0 && being_listed == 0 && first_open == nodes.end());
+  }
   // Under the lock, once a worker has claimed: whether another would find work too.
   bool MoreWork(const Claim& claim) const;
   // Under the lock: there may be new work; wakes a sleeping worker.
@@ -268,6 +322,9 @@ struct TreeWalk::Shared {
   const Text top;
   const ThreadBlockCount blocks_read;
   std::size_t most_files_ahead = 0;
+  // No worker can ever start: the caller takes every file itself, and no directory needs
+  // slots for outcomes.
+  bool caller_alone = false;
 
   std::mutex mutex;
   // Workers wait for work; the caller for a listing, or for busy workers to end.
@@ -280,6 +337,7 @@ struct TreeWalk::Shared {
   std::size_t listed_ahead = 0;
   std::size_t names_ahead = 0;
   std::size_t pending = 1;
+  std::size_t being_listed = 0;
   unsigned idle = 0;
   unsigned busy = 0;
   bool stopping = false;
@@ -359,7 +417,7 @@ bool TreeWalk::Shared::FindWork(Claim& claim, bool& bounded, bool may_list) {
     bool closed = true;
     if (at->state == TreeNode::State::kPending
             ? ClaimListing(at, near, may_list, claim, bounded, closed)
-            : at->state == TreeNode::State::kListed &&
+            : (at->state == TreeNode::State::kListed || at->listing_goes_on) &&
                   ClaimFiles(at, near, claim, bounded, closed)) {
       return true;
     }
@@ -391,6 +449,7 @@ bool TreeWalk::Shared::ClaimListing(NodeList::iterator at, bool near, bool may_l
   }
   node.state = TreeNode::State::kListing;
   ++listed_ahead;
+  ++being_listed;
   --pending;
   claim = {at, true};
   return true;
@@ -399,17 +458,28 @@ bool TreeWalk::Shared::ClaimListing(NodeList::iterator at, bool near, bool may_l
 bool TreeWalk::Shared::ClaimFiles(NodeList::iterator at, bool near, Claim& claim, bool& bounded,
                                   bool& closed) {
   TreeNode& node = *at;
-  const std::size_t count = node.Count();
+  const std::size_t count = node.claim_end;
   std::size_t first = node.claimed.load(std::memory_order_relaxed);
-  closed = first >= count;
-  if (closed) {
+  closed = first >= count && !node.listing_goes_on;
+  if (first >= count) {
     return false;
   }
   const std::size_t ahead = files_ahead.load(std::memory_order_relaxed);
   const std::size_t room = near ? kBatch : ahead < most_files_ahead ? most_files_ahead - ahead : 0;
-  const std::size_t in_ring = node.taken.load(std::memory_order_acquire) + node.ring - first;
-  const std::size_t take =
-      std::min({claim_size.load(std::memory_order_relaxed), count - first, in_ring, room});
+  // A listing's slots may be more than are held ahead once the caller takes outcomes.
+  const std::size_t window_end =
+      node.taken.load(std::memory_order_acquire) + std::min(node.slots.Made(), kMostSlots);
+  const std::size_t in_ring = node.listing_goes_on ? count - first
+                              : window_end > first ? window_end - first
+                                                   : 0;
+  // Near the caller, a claim is no longer than its distance from the caller's file: the
+  // caller would wait for files that a worker reads after a slow one while others are idle.
+  std::size_t size = claim_size.load(std::memory_order_relaxed);
+  if (callers_node.load(std::memory_order_relaxed) == &node) {
+    const std::size_t taken = node.taken.load(std::memory_order_relaxed);
+    size = std::min(size, first > taken ? std::max<std::size_t>((first - taken) / 4, 1) : 1);
+  }
+  const std::size_t take = std::min({size, count - first, in_ring, room});
   if (take > 0 && node.claimed.compare_exchange_strong(first, first + take)) {
     files_ahead.fetch_add(take, std::memory_order_relaxed);
     claim = {at, false, first, first + take};
@@ -420,7 +490,7 @@ bool TreeWalk::Shared::ClaimFiles(NodeList::iterator at, bool near, Claim& claim
 }
 
 bool TreeWalk::Shared::MoreWork(const Claim& claim) const {
-  return pending > 0 || (!claim.list && claim.end < claim.node->Count());
+  return pending > 0 || (!claim.list && claim.end < claim.node->claim_end);
 }
 
 bool TreeWalk::Shared::AwaitNews(std::uint64_t seen) const {
@@ -504,8 +574,9 @@ void TreeWalk::Shared::Keep(Reader& me, const TreeNode& node,
                             std::unique_ptr<DirectorySearch> search,
                             std::vector<Subdirectory>& subdirectories,
                             const DirectoryIdentity& identity, Listing& listing) {
-  listing.ring = std::min(listing.files->Count(), kMostSlots);
-  listing.slots = std::make_unique<Slot[]>(listing.ring);
+  const std::size_t ring = caller_alone ? 0 : std::min(listing.files->Count(), kMostSlots);
+  listing.slots.Reserve(ring, ring);
+  listing.slots.MakeUpTo(ring);
   listing.handle =
       std::make_shared<Handle>(me.id, search.get(), 1 + static_cast<int>(subdirectories.size()));
   const auto here = options.follow_links
@@ -531,6 +602,7 @@ void TreeWalk::Shared::Settle(Reader& me, NodeList::iterator at, Listing& listin
     GiveBackToCaller(node);
     return;
   }
+  --being_listed;
   Release(node.parent);
   node.parent.reset();
   if (listing.listed) {
@@ -538,6 +610,8 @@ void TreeWalk::Shared::Settle(Reader& me, NodeList::iterator at, Listing& listin
   } else {
     node.state = listing.loop ? TreeNode::State::kLoop : TreeNode::State::kCannotList;
     node.error = listing.error;
+    node.listing_goes_on = false;
+    node.claim_end = 0;
   }
   if (listing.listed && first_files != nullptr && node.Count() > 0) {
     const std::size_t take = std::min(node.Count(), 2 * claim_size.load(std::memory_order_relaxed));
@@ -558,6 +632,7 @@ void TreeWalk::Shared::GiveBackToCaller(TreeNode& node) {
   node.callers_only = true;
   ++pending;
   --listed_ahead;
+  --being_listed;
   if (caller_waits) {
     caller.notify_one();
   }
@@ -566,10 +641,20 @@ void TreeWalk::Shared::GiveBackToCaller(TreeNode& node) {
 void TreeWalk::Shared::TakeListed(NodeList::iterator at, Listing& listing) {
   TreeNode& node = *at;
   names_ahead += listing.files->Count();
-  node.files = std::move(listing.files);
-  node.handle = std::move(listing.handle);
-  node.slots = std::move(listing.slots);
-  node.ring = listing.ring;
+  if (node.listing_goes_on) {
+    // Its slots are there already, and all that workers may have claimed of them.
+    node.listing_goes_on = false;
+    try {
+      node.slots.MakeUpTo(std::min(listing.files->Count(), kMostSlots));
+    } catch (const std::bad_alloc&) {
+      // Fewer outcomes are held ahead at once.
+    }
+  } else {
+    node.files = std::move(listing.files);
+    node.handle = std::move(listing.handle);
+    node.slots = std::move(listing.slots);
+  }
+  node.claim_end = node.Count();
   node.state = TreeNode::State::kListed;
   pending += listing.children.size();
   nodes.splice(std::next(at), listing.children);
@@ -709,6 +794,14 @@ void TreeWalk::Shared::Work(Reader& me) noexcept {
     Claim claim;
     bool bounded = false;
     if (!FindWork(claim, bounded, !me.shares_callers_table)) {
+      if (NothingLeftToClaim() && me.owned.empty()) {
+        // The worker ends now rather than with the walk, since no other thread needs what it
+        // holds; so do those that sleep.
+        if (idle > 0) {
+          work.notify_all();
+        }
+        return;
+      }
       AwaitWork(lock, bounded);
       continue;
     }
@@ -783,8 +876,10 @@ void TreeWalk::Shared::DropHeldAhead() {
   bytes_ahead.store(0, std::memory_order_relaxed);
 }
 
-TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options)
-    : shared_(std::make_shared<Shared>(file_system, top, options)),
+TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options,
+                   std::optional<ByMasks> by_masks)
+    : by_masks_(by_masks),
+      shared_(std::make_shared<Shared>(file_system, top, options)),
       caller_(std::make_unique<Reader>(kCallerId, file_system.BlocksReadCounter())),
       workers_(ThreadsThatFit(
                    std::max(WorkersFor(options.threads.first), WorkersFor(options.threads.most))),
@@ -793,7 +888,9 @@ TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& 
                  shared->Work(me);
                }),
       first_workers_(WorkersFor(options.threads.first)),
-      files_for_first_(options.threads.files_for_first) {
+      files_for_first_(options.threads.files_for_first),
+      files_while_listing_(options.threads.files_while_listing) {
+  shared_->caller_alone = NoWorkers();
   shared_->most_files_ahead =
       std::max({WorkersFor(options.threads.first), WorkersFor(options.threads.most), 1u}) *
       kFilesAheadPerWorker;
@@ -817,7 +914,7 @@ TreeWalk::~TreeWalk() {
 }
 
 void TreeWalk::StartWorkersIfWorthIt() {
-  if (workers_considered_ || first_workers_ == 0) {
+  if (workers_considered_ || NoWorkers()) {
     return;
   }
   Shared& shared = *shared_;
@@ -923,6 +1020,7 @@ bool TreeWalk::Shared::ClaimForCaller(TreeNode& node) {
   }
   node.state = TreeNode::State::kListing;
   ++listed_ahead;
+  ++being_listed;
   --pending;
   return true;
 }
@@ -971,7 +1069,7 @@ FileOutcome TreeWalk::NextFile() {
   Shared& shared = *shared_;
   TreeNode& node = shared.nodes.front();
   const std::size_t index = next_file_++;
-  if (!workers_considered_ && first_workers_ > 0) {
+  if (!workers_considered_ && !NoWorkers()) {
     StartWorkersIfTheyPay(index);
   }
   GrowIfSlow();
@@ -1010,6 +1108,10 @@ bool TreeWalk::LetWorkersGo() {
 void TreeWalk::ListHere() {
   Shared& shared = *shared_;
   const auto at = shared.nodes.begin();
+  if (by_masks_) {
+    ListByMasks();
+    return;
+  }
   Listing listing = shared.ListDirectory(*caller_, *at);
   if (FileOutcome::RanOutOf(listing.error) && LetWorkersGo()) {
     listing = shared.ListDirectory(*caller_, *at);
@@ -1018,6 +1120,9 @@ void TreeWalk::ListHere() {
 }
 
 FileOutcome TreeWalk::ReadHere(std::size_t index) {
+  if (NoWorkers()) {
+    return ReadHereOnce(index);
+  }
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome = ReadHereOnce(index);
   if (outcome.OutOfResources() && LetWorkersGo()) {
@@ -1041,6 +1146,106 @@ FileOutcome TreeWalk::ReadHereOnce(std::size_t index) {
     return failed;
   }
   return node.files->ReadIn(*search, index, kWhole);
+}
+
+void TreeWalk::ListByMasks() {
+  Shared& shared = *shared_;
+  const auto at = shared.nodes.begin();
+  auto files = std::make_shared<ListedFiles>();
+  files->prefix = shared.top;
+  files->rule = shared.options.rule;
+  // The directory is closed here, on the caller's thread, unless it is kept for its files;
+  // first no worker may open it anew any more.
+  struct CloseUnlessKept {
+    ~CloseUnlessKept() {
+      if (files.directory.search) {
+        shared.End();
+        files.directory.search.reset();
+      }
+    }
+    Shared& shared;
+    ListedFiles& files;
+  } close_unless_kept{shared, *files};
+  // The names listed so far go to the workers, then to the listing's own progress.
+  class Relay final : public ListingProgress {
+   public:
+    Relay(TreeWalk& walk, const std::shared_ptr<ListedFiles>& listed)
+        : walk_(walk), listed_(listed) {}
+    void Listed(std::size_t count) override {
+      walk_.ListedSoFar(listed_, count);
+      if (walk_.by_masks_->progress != nullptr) {
+        walk_.by_masks_->progress->Listed(count);
+      }
+    }
+
+   private:
+    TreeWalk& walk_;
+    const std::shared_ptr<ListedFiles>& listed_;
+  } relay(*this, files);
+  Listing listing;
+  if (BuildFileList(shared.top, by_masks_->masks, kAttrAll, files->names, shared.file_system,
+                    files->directory, &relay)) {
+    listing.handle = at->handle
+                         ? at->handle
+                         : std::make_shared<Handle>(kCallerId, files->directory.search.get(), 1);
+    if (!at->listing_goes_on) {
+      const std::size_t ring = shared.caller_alone ? 0 : std::min(files->Count(), kMostSlots);
+      listing.slots.Reserve(ring, ring);
+      listing.slots.MakeUpTo(ring);
+    }
+    // Room first: the search is moved only where nothing can fail any more.
+    caller_->owned.reserve(caller_->owned.size() + 1);
+    caller_->owned.push_back({std::move(files->directory.search), listing.handle});
+    listing.files = std::move(files);
+    listing.listed = true;
+  } else {
+    listing.error = files->directory.error;
+  }
+  shared.Settle(*caller_, at, listing, nullptr);
+}
+
+void TreeWalk::ListedSoFar(const std::shared_ptr<ListedFiles>& files, std::size_t count) {
+  if (NoWorkers()) {
+    return;
+  }
+  Shared& shared = *shared_;
+  const auto at = shared.nodes.begin();
+  TreeNode& node = *at;
+  if (!node.listing_goes_on) {
+    // Threads start as for a listed directory, counting the names listed so far.
+    if (workers_considered_ || count < std::max<std::size_t>(files_for_first_, 2)) {
+      return;
+    }
+    try {
+      Slots slots;
+      slots.Reserve(kSlotsPerSegment, std::max(files_while_listing_, kMostSlots));
+      auto handle = std::make_shared<Handle>(kCallerId, files->directory.search.get(), 1);
+      const std::lock_guard lock(shared.mutex);
+      node.files = files;
+      node.handle = std::move(handle);
+      node.slots = std::move(slots);
+      node.listing_goes_on = true;
+      if (node.passed) {
+        shared.OpenAgainAt(at);
+      }
+    } catch (const std::bad_alloc&) {
+      // The workers start once the listing has ended.
+      return;
+    }
+    StartWorkers();
+  }
+  const std::size_t bound = std::min(count, files_while_listing_);
+  if (bound <= node.claim_end || workers_.Count() == 0) {
+    return;
+  }
+  try {
+    node.slots.MakeUpTo(bound);
+  } catch (const std::bad_alloc&) {
+    // Workers read no further while the listing goes on.
+  }
+  const std::lock_guard lock(shared.mutex);
+  node.claim_end = std::min(bound, node.slots.Made());
+  shared.Announce();
 }
 
 }  // namespace htmltitles

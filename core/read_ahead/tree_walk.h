@@ -20,14 +20,22 @@
 // that run out) is left to the caller, which does it as it would alone; where they run out
 // for the caller, the workers let go of all they hold and it tries again. Knows nothing of
 // windows or exceptions.
+//
+// One directory listed by its masks is the walk's one directory, listed on the caller's
+// thread: workers read the names listed so far while the listing goes on, and the caller
+// takes their outcomes once it has succeeded.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
+#include "core/listing/file_listing.h"
+#include "core/listing/file_masks.h"
 #include "core/listing/listed_files.h"
 #include "core/listing/tree_listing.h"
 #include "core/platform/file_system.h"
@@ -50,9 +58,25 @@ class TreeWalk {
     std::shared_ptr<const ListedFiles> files;
   };
 
+  // The most outcomes one directory holds ahead of the caller: a directory of more files
+  // reuses their room as the caller takes them. A listing still going on holds up to the
+  // threads' files_while_listing, which wait there for its end.
+  static constexpr std::size_t kMostOutcomesAhead = 4096;
+
+  // The top directory alone, listed as one directory is listed by its masks (BuildFileList
+  // with every attribute, no subdirectory; one that lists no entry at all cannot be listed);
+  // progress, where given, is told of the names listed so far after the workers are.
+  struct ByMasks {
+    std::span<FileMaskMatcher> masks;
+    ListingProgress* progress = nullptr;
+  };
+
   // A walk from top, the directory text as typed, with the threads options.threads allows;
-  // no thread starts before the walk has shown that there is work for it.
-  TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options);
+  // no thread starts before the walk has shown that there is work for it. With by_masks,
+  // the walk's one directory is top listed by them, and options.descend and follow_links do
+  // not matter.
+  TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options,
+           std::optional<ByMasks> by_masks = std::nullopt);
   // Workers that are still busy end on their own after what they do.
   ~TreeWalk();
   TreeWalk(const TreeWalk&) = delete;
@@ -86,6 +110,12 @@ class TreeWalk {
   // Lists the current directory on the caller's thread, again once the workers let go where
   // memory or descriptors ran out.
   void ListHere();
+  // The same by the masks, once: a listing that fails is the run's outcome.
+  void ListByMasks();
+  // The listing by masks holds count names so far: workers may start, and read them.
+  void ListedSoFar(const std::shared_ptr<ListedFiles>& files, std::size_t count);
+  // No worker can ever start: one thread reads.
+  bool NoWorkers() const { return workers_.Full() && workers_.Count() == 0; }
   // Reads the current directory's file index on the caller's thread, the same way; once.
   FileOutcome ReadHere(std::size_t index);
   FileOutcome ReadHereOnce(std::size_t index);
@@ -94,11 +124,13 @@ class TreeWalk {
   // the run. False where there was nothing to let go of.
   bool LetWorkersGo();
 
+  const std::optional<ByMasks> by_masks_;
   const std::shared_ptr<Shared> shared_;
   std::unique_ptr<Reader> caller_;
   WorkerPool workers_;
   unsigned first_workers_;
   std::size_t files_for_first_;
+  std::size_t files_while_listing_;
   // When the caller took the current directory's first file.
   std::chrono::steady_clock::time_point directory_since_;
   bool workers_considered_ = false;

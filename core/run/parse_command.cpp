@@ -1,29 +1,22 @@
 #include "core/run/parse_command.h"
 
-#include <memory>
-#include <optional>
-
 #include "core/failures/file_reading.h"
 #include "core/listing/file_listing.h"
-#include "core/listing/listed_files.h"
-#include "core/read_ahead/title_source.h"
+#include "core/listing/file_masks.h"
+#include "core/listing/tree_listing.h"
+#include "core/read_ahead/tree_walk.h"
 #include "core/run/show_titles.h"
 
 namespace htmltitles {
 namespace {
 
-// The listing's progress goes to the workers waiting for its names and to the window.
+// The listing's progress goes to the window.
 class ListingProgressToWindow final : public ListingProgress {
  public:
-  ListingProgressToWindow(TitleSource& titles, ParseWindow& window)
-      : titles_(titles), window_(window) {}
-  void Listed(std::size_t count) override {
-    titles_.Listed(count);
-    window_.ListingGoesOn();
-  }
+  explicit ListingProgressToWindow(ParseWindow& window) : window_(window) {}
+  void Listed(std::size_t) override { window_.ListingGoesOn(); }
 
  private:
-  TitleSource& titles_;
   ParseWindow& window_;
 };
 
@@ -42,35 +35,39 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
                        ReadThreads threads, FileFailures failures, TitleRule rule) {
   timing.StartParseTiming();
   RunEnd end = RunEnd::kDone;
+  int listing_error = 0;
   {
-    auto files = std::make_shared<ListedFiles>();
-    files->prefix = MakeDirectoryPrefix(window.DirectoryText(), file_system.Syntax());
-    files->rule = rule;
     FileMaskMatcher masks[] = {FileMaskMatcher(kHtmlFileMask)};
-    // The directory is closed here, once the run's reading is over, however it ends.
-    const LetGoOfDirectory let_go(*files);
-    // Workers may read the first names while the listing goes on; nothing reaches the window
-    // before the listing has succeeded, and a listing that fails discards what they read.
-    auto titles = std::make_unique<TitleSource>(TitleSource::BeforeListing{}, files, file_system,
-                                                threads, failures != FileFailures::kReportAndGoOn);
-    ListingProgressToWindow progress(*titles, window);
-    if (BuildFileList(files->prefix, masks, kAttrAll, files->names, file_system, files->directory,
-                      &progress)) {
-      titles->ListingEnded();
+    ListingProgressToWindow progress(window);
+    const TreeOptions options{
+        .threads = threads, .failures = failures, .descend = false, .rule = rule};
+    // The walk's one directory: workers may read the first names while the listing goes on;
+    // nothing reaches the window before the listing has succeeded, and a listing that fails
+    // discards what they read. The directory is closed on this thread however the run ends.
+    TreeWalk walk(file_system, window.DirectoryText(), options,
+                  TreeWalk::ByMasks{masks, &progress});
+    TreeWalk::Directory directory;
+    walk.NextDirectory(directory);
+    if (directory.kind == TreeWalk::Directory::Kind::kListed) {
       window.ClearTitles();
-      if (!ShowEachTitle(window, *files, failures,
-                         [&titles](std::size_t) { return titles->Next(); })) {
+      const ListedFiles& files = *directory.files;
+      if (!ShowEachTitle(window, files, failures, [&](std::size_t index) {
+            return files.TitleOf(walk.NextFile(), index, file_system);
+          })) {
         return RunEnd::kAbandoned;
       }
+      // The walk is over: its workers end with it.
+      walk.NextDirectory(directory);
     } else {
-      titles.reset();
-      const int error = files->directory.error;
-      // The directory is let go before the box waits for the user.
-      files->directory.search.reset();
-      end = ShowListingFailure(window, error, file_system);
-      if (end == RunEnd::kAbandoned) {
-        return end;
-      }
+      end = RunEnd::kListingFailed;
+      listing_error = directory.error;
+    }
+  }
+  if (end == RunEnd::kListingFailed) {
+    // The directory is let go before the box waits for the user.
+    end = ShowListingFailure(window, listing_error, file_system);
+    if (end == RunEnd::kAbandoned) {
+      return end;
     }
   }
   timing.ShowParseTime();

@@ -42,6 +42,11 @@ class FakeSearch final : public DirectorySearch {
     return owner_.OpenFile(directory_ + std::string(name), error);
   }
 
+  // The same directory for another thread, as a worker reading ahead opens it.
+  std::unique_ptr<DirectorySearch> ReopenOnThisThread(int&) const override {
+    return std::make_unique<FakeSearch>(owner_, directory_, entries_);
+  }
+
  private:
   FakeFileSystem& owner_;
   std::string directory_;

@@ -1,8 +1,9 @@
-// Reading ahead on worker threads changes how fast a run is, never what it shows: the same
-// titles in the same order, the same file ends the run with the same exception, nothing
-// after it reaches the window, and no thread is left once the run is over, however it ends.
-#include "core/read_ahead/title_read_ahead.h"
-#include "core/read_ahead/title_source.h"
+// The one-directory run reads ahead on worker threads as the tree walk's one directory,
+// listed by its mask: that changes how fast a run is, never what it shows. The same titles in
+// the same order, the same file ends the run with the same exception, nothing after it
+// reaches the window, nothing before the listing has succeeded, and no thread is left once
+// the run is over, however it ends.
+#include "core/read_ahead/tree_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "core/failures/exceptions.h"
 #include "core/listing/file_listing.h"
 #include "core/platform/linux_file_system.h"
+#include "core/read_ahead/read_ahead_bounds.h"
+#include "core/read_ahead/slow_reads.h"
 #include "core/run/parse_command.h"
 #include "support/fake_file_system.h"
 #include "support/temp_dir.h"
@@ -141,7 +144,7 @@ void Fill(FakeFileSystem& file_system, const Script& script) {
   }
 }
 
-TEST(ReadAhead, ScriptedRunsShowWhatReadingInOrderShows) {
+TEST(OneDirectoryReadAhead, ScriptedRunsShowWhatReadingInOrderShows) {
   const Script scripts[] = {
       {"no page", 0, {}, {}, {}},
       {"one page", 1, {}, {}, {}},
@@ -172,7 +175,7 @@ TEST(ReadAhead, ScriptedRunsShowWhatReadingInOrderShows) {
 
 // A run that goes on after files that cannot be read reports each of them where it stands in
 // the listing, and reads every other file, whatever the thread count.
-TEST(ReadAhead, RunThatGoesOnReportsEveryFailureInListingOrder) {
+TEST(OneDirectoryReadAhead, RunThatGoesOnReportsEveryFailureInListingOrder) {
   const Script script = {"a vanished file before a failed read", 300, 40, 41, {}};
   FakeFileSystem sequential_files;
   Fill(sequential_files, script);
@@ -196,7 +199,7 @@ TEST(ReadAhead, RunThatGoesOnReportsEveryFailureInListingOrder) {
   }
 }
 
-TEST(ReadAhead, RunningOutOfMemoryEndsTheRunAtTheSameFile) {
+TEST(OneDirectoryReadAhead, RunningOutOfMemoryEndsTheRunAtTheSameFile) {
   const Script script = {"out of memory in the middle", 200, {}, {}, 77};
   FakeFileSystem sequential_files;
   Fill(sequential_files, script);
@@ -210,7 +213,7 @@ TEST(ReadAhead, RunningOutOfMemoryEndsTheRunAtTheSameFile) {
   }
 }
 
-TEST(ReadAhead, RealDirectoryShowsWhatReadingInOrderShows) {
+TEST(OneDirectoryReadAhead, RealDirectoryShowsWhatReadingInOrderShows) {
   const TempDir site;
   for (int i = 0; i < 400; ++i) {
     site.Write("page" + std::to_string(i) + ".html",
@@ -242,11 +245,10 @@ TEST(ReadAhead, RealDirectoryShowsWhatReadingInOrderShows) {
 
 // Workers read ahead of the window, but no further than a fixed number of files: while the
 // window holds on to the first title, the files opened reach that bound and go no further.
-TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
+TEST(OneDirectoryReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
   for (const unsigned threads : kThreadCounts) {
     SCOPED_TRACE(threads);
-    const std::size_t in_flight =
-        std::min(threads * TitleReadAhead::kFilesPerWorker, TitleReadAhead::kMostFilesAhead);
+    constexpr std::size_t in_flight = TreeWalk::kMostOutcomesAhead;
     FakeFileSystem files;
     Fill(files, {"many pages", in_flight + 300, {}, {}, {}});
     // Every page's title is its number.
@@ -286,7 +288,7 @@ TEST(ReadAhead, ReadsAheadOfTheWindowAFixedNumberOfFiles) {
 // Workers read the names a long listing has given while it goes on, up to their bound, and
 // nothing reaches the window before it has succeeded; a listing that fails in the end
 // discards what they read.
-TEST(ReadAhead, ListingStillGoingOnIsReadAheadUpToItsBound) {
+TEST(OneDirectoryReadAhead, ListingStillGoingOnIsReadAheadUpToItsBound) {
   constexpr std::size_t kPages = 3000;
   // More than the 1,024 files two workers read ahead of the window.
   constexpr std::size_t kWhileListing = 1500;
@@ -336,7 +338,7 @@ TEST(ReadAhead, ListingStillGoingOnIsReadAheadUpToItsBound) {
   }
 }
 
-TEST(ReadAhead, LongTitlesAndMemoryThatRunsOutAheadChangeNothing) {
+TEST(OneDirectoryReadAhead, LongTitlesAndMemoryThatRunsOutAheadChangeNothing) {
   struct Case {
     const char* name;
     void (*change)(std::size_t index, FakeFile& file);
@@ -427,7 +429,7 @@ class SlowFilesAfter {
 // A run's outcome is reported as soon as it is known: a failing file, or the window that
 // abandons the run, does not wait for the slow files after it, and of those no more start
 // than there are workers.
-TEST(ReadAhead, OutcomeDoesNotWaitForTheFilesAfterIt) {
+TEST(OneDirectoryReadAhead, OutcomeDoesNotWaitForTheFilesAfterIt) {
   struct Case {
     const char* name;
     std::optional<std::size_t> missing_at;
@@ -475,7 +477,7 @@ bool ThreadsEndTo(std::size_t count) {
 
 // A run that ends normally has ended its workers when it returns. One that a file or the
 // window ends early does not wait for them: each ends after the file it reads.
-TEST(ReadAhead, NoThreadOutlivesTheFilesInFlight) {
+TEST(OneDirectoryReadAhead, NoThreadOutlivesTheFilesInFlight) {
   const Script scripts[] = {
       {"a run that ends normally", 200, {}, {}, {}},
       {"a run that a file ends early", 200, 5, {}, {}},
@@ -513,18 +515,38 @@ TEST(ReadAhead, NoThreadOutlivesTheFilesInFlight) {
   EXPECT_EQ(files.open_files, 0);
 }
 
-// The files of a scripted directory, listed as a run lists them.
-std::shared_ptr<ListedFiles> ListedFake(FakeFileSystem& files) {
-  auto listed = std::make_shared<ListedFiles>();
-  listed->prefix = "/d/";
-  EXPECT_TRUE(BuildFileList("/d/*.htm*", kAttrAll, listed->names, files, listed->directory));
-  return listed;
+// What the walk of the scripted directory /d, listed by the run's mask, gave: the titles,
+// the message of the file that ended it, and the workers it started.
+struct Walked {
+  std::vector<std::string> titles;
+  std::string error;
+  std::size_t workers = 0;
+};
+
+Walked WalkByMask(FakeFileSystem& files, ReadThreads threads) {
+  FileMaskMatcher masks[] = {FileMaskMatcher(kHtmlFileMask)};
+  TreeWalk walk(files, "/d", {.threads = threads, .descend = false}, TreeWalk::ByMasks{masks});
+  TreeWalk::Directory directory;
+  Walked walked;
+  EXPECT_TRUE(walk.NextDirectory(directory));
+  EXPECT_EQ(directory.kind, TreeWalk::Directory::Kind::kListed);
+  try {
+    for (std::size_t i = 0; i < directory.files->Count(); ++i) {
+      if (const std::optional<Text> title = directory.files->TitleOf(walk.NextFile(), i, files)) {
+        walked.titles.push_back(*title);
+      }
+    }
+  } catch (const Exception& failure) {
+    walked.error = failure.Message();
+  }
+  walked.workers = walk.Workers();
+  return walked;
 }
 
 // A listing shorter than the threads' files_for_first, as the default's for a small
 // directory, starts its first workers only where its first files say that the rest take
 // long enough to pay for them; a longer one starts them at once.
-TEST(ReadAhead, ShortListingsStartWorkersOnlyWhereTheyPay) {
+TEST(OneDirectoryReadAhead, ShortListingsStartWorkersOnlyWhereTheyPay) {
   struct Case {
     const char* name;
     std::size_t pages;
@@ -546,24 +568,18 @@ TEST(ReadAhead, ShortListingsStartWorkersOnlyWhereTheyPay) {
     files.open_delay = row.open_delay;
     // A quick read that a busy machine makes slow reads no blocks: no more workers for it.
     files.counts_device_blocks = true;
-    TitleSource source(ListedFake(files), files, ReadThreads{5, 5, row.files_for_first});
-    std::vector<std::string> titles;
-    for (std::size_t i = 0; i < row.pages; ++i) {
-      if (const std::optional<Text> title = source.Next()) {
-        titles.push_back(*title);
-      }
-    }
-    EXPECT_EQ(source.Workers(), row.workers);
+    const Walked walked = WalkByMask(files, ReadThreads{5, 5, row.files_for_first});
+    EXPECT_EQ(walked.workers, row.workers);
     FakeFileSystem sequential_files;
     Fill(sequential_files, {"many pages", row.pages, {}, {}, {}});
-    EXPECT_EQ(titles, RunWith("/d", sequential_files, 1).titles);
+    EXPECT_EQ(walked.titles, RunWith("/d", sequential_files, 1).titles);
   }
 }
 
 // Files that come slowly from a disk bring more workers, up to the most allowed; files that
 // come slowly only because the thread waited for a processor bring none. The outcome stays
 // that of reading in order.
-TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
+TEST(OneDirectoryReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
   struct Case {
     const char* name;
     bool counts_device_blocks;
@@ -584,35 +600,24 @@ TEST(ReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
       files.open_delay = 2 * SlowReads::kSlowRead;
       files.counts_device_blocks = row.counts_device_blocks;
       files.delay_reads_device = row.delay_reads_device;
-      TitleSource source(ListedFake(files), files, threads);
-      std::vector<std::string> titles;
-      std::string error;
-      try {
-        for (std::size_t i = 0; i < 120; ++i) {
-          if (const std::optional<Text> title = source.Next()) {
-            titles.push_back(*title);
-          }
-        }
-      } catch (const Exception& failure) {
-        error = failure.Message();
-      }
+      const Walked walked = WalkByMask(files, threads);
       const std::size_t first_workers = threads.first > 1 ? threads.first : 0;
       if (row.grows) {
-        EXPECT_GT(source.Workers(), first_workers);
-        EXPECT_LE(source.Workers(), 6u);
+        EXPECT_GT(walked.workers, first_workers);
+        EXPECT_LE(walked.workers, 6u);
       } else {
-        EXPECT_EQ(source.Workers(), first_workers);
+        EXPECT_EQ(walked.workers, first_workers);
       }
       FakeFileSystem sequential_files;
       Fill(sequential_files, {"many pages", 120, {}, 60, {}});
       const Shown sequential = RunWith("/d", sequential_files, 1);
-      EXPECT_EQ(titles, sequential.titles);
-      EXPECT_EQ("EReadError: " + error, sequential.exception);
+      EXPECT_EQ(walked.titles, sequential.titles);
+      EXPECT_EQ("EReadError: " + walked.error, sequential.exception);
     }
   }
 }
 
-TEST(ReadAhead, FailedListingStartsNoReading) {
+TEST(OneDirectoryReadAhead, FailedListingStartsNoReading) {
   FakeFileSystem files;
   const Shown shown = RunWith("/missing", files, 8);
   EXPECT_EQ(shown.error_boxes, std::vector<std::string>{"An error occurred (BuildFileList)."});
