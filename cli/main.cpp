@@ -134,12 +134,11 @@ int Run(std::span<const char* const> arguments) {
       const RunEnd end =
           command_line.recursive || command_line.sort
               ? RunTree(window, file_system,
-                        {.threads = threads,
-                         .failures = failures,
-                         .descend = command_line.recursive,
-                         .follow_links = command_line.follow,
-                         .sort_by_name = command_line.sort,
-                         .rule = rule})
+                        {.listing = {.descend = command_line.recursive,
+                                     .follow_links = command_line.follow,
+                                     .sort_by_name = command_line.sort},
+                         .reading = {.threads = threads, .rule = rule},
+                         .failures = failures})
               : RunParseCommand(window, file_system, each_run, threads, failures, rule);
       if (end == RunEnd::kAbandoned ||
           (end == RunEnd::kListingFailed && !command_line.keep_going)) {

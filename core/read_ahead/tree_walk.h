@@ -32,6 +32,7 @@
 #include "core/listing/tree_listing.h"
 #include "core/platform/file_system.h"
 #include "core/read_ahead/worker_pool.h"
+#include "core/run/run_options.h"
 #include "core/text.h"
 
 namespace htmltitles {
@@ -50,9 +51,9 @@ class TreeWalk {
     std::shared_ptr<const ListedFiles> files;
   };
 
-  // A walk from top, the directory text as typed, with the threads options.threads allows;
+  // A walk from top, the directory text as typed, with the threads options.reading.threads allows;
   // no thread starts before the walk has shown that there is work for it.
-  TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options);
+  TreeWalk(FileSystem& file_system, const Text& top, const RunOptions& options);
   // Workers that are still busy end on their own after what they do.
   ~TreeWalk();
   TreeWalk(const TreeWalk&) = delete;

@@ -7,6 +7,7 @@
 
 #include "core/platform/file_system.h"
 #include "core/read_ahead/thread_counts.h"
+#include "core/run/run_options.h"
 #include "core/text.h"
 #include "core/title/title_rule.h"
 
@@ -40,10 +41,6 @@ class ParseWindow {
   // (FileFailures::kReportAndGoOn). Nothing, unless overridden.
   virtual void ReportFileFailure(std::string_view message) { static_cast<void>(message); }
 };
-
-// What a file that cannot be read does to its run: ends it with its exception, or is
-// reported to the window while the run goes on.
-enum class FileFailures { kEndTheRun, kReportAndGoOn };
 
 // The two moments a run offers for timing it: before anything else happens, and after
 // a run that no exception has left. They do nothing unless overridden.
