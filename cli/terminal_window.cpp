@@ -14,8 +14,8 @@ namespace htmltitles::cli {
 TerminalWindow::TerminalWindow(TerminalOptions options)
     : options_(options), output_(STDOUT_FILENO) {}
 
-void TerminalWindow::ReadDirectory(std::string directory, bool joined) {
-  directory_ = std::move(directory);
+void TerminalWindow::ReadDirectory(std::string_view directory, bool joined) {
+  directory_ = directory;
   joined_ = joined;
   below_.clear();
 }
@@ -123,6 +123,15 @@ void TerminalWindow::WriteErrorLine(std::string_view line) {
       {{const_cast<char*>(line.data()), line.size()}, {const_cast<char*>("\n"), 1}}};
   std::size_t written = 0;
   WriteToTheEnd(STDERR_FILENO, pieces, written);
+}
+
+void TerminalWindow::RecordsOver(bool complete) {
+  Flush();
+  if (complete) {
+    // Once the titles are out: a signal before this abandons the run, one after it changes
+    // nothing, so the time line is never followed by a signal's status.
+    SettleRunComplete();
+  }
 }
 
 void TerminalWindow::Flush() {

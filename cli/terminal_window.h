@@ -11,8 +11,7 @@
 
 #include "cli/command_line.h"
 #include "cli/record_output.h"
-#include "core/run/parse_command.h"
-#include "core/run/tree_run.h"
+#include "core/run/paths_run.h"
 #include "core/timing/parse_timing.h"
 
 namespace htmltitles::cli {
@@ -25,15 +24,16 @@ struct TerminalOptions {
   bool files_without_title = false;
 };
 
-class TerminalWindow final : public TreeWindow, public TimeCaption {
+class TerminalWindow final : public PathsWindow, public TimeCaption {
  public:
   explicit TerminalWindow(TerminalOptions options);
 
-  // The directory the next run reads. With joined, a file's path is the directory joined
-  // with "/" and the name; without, as when no path was given, the name alone.
-  void ReadDirectory(std::string directory, bool joined);
-  // A file given by its path, read as one entry: its title, or nothing without one.
-  void ShowFileOperand(std::string_view path, const std::optional<Text>& title);
+  // With joined, a file's path is the directory joined with "/" and the name; without, as
+  // when no path was given, the name alone.
+  void ReadDirectory(std::string_view directory, bool joined) override;
+  void ShowFileOperand(std::string_view path, const std::optional<Text>& title) override;
+  // What is held goes out; once the run is complete, a signal no longer abandons it.
+  void RecordsOver(bool complete) override;
 
   Text DirectoryText() override { return directory_; }
   void EnterDirectory(std::string_view below) override { below_ = below; }
