@@ -39,8 +39,10 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   void EnterDirectory(std::string_view below) override { below_ = below; }
   void ReportLoop(std::string_view below) override;
   void ClearTitles() override {}
-  void AppendTitle(std::string_view name, std::string_view title) override;
-  void NoteUntitled(std::string_view name) override;
+  // Every listed file comes with its path, as ShowListedFile.
+  void AppendTitle(std::string_view, std::string_view) override {}
+  void ShowListedFile(std::string_view name, std::string_view path,
+                      const std::optional<Text>& title) override;
   // The message, then a line that names the directory and the system's reason.
   void ShowErrorBox(std::string_view message, std::string_view reason) override;
   void ReportFileFailure(std::string_view message) override;
@@ -58,8 +60,9 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   void Flush();
 
  private:
-  // One file's record: its title, or no title, under its name and path.
-  void Show(std::string_view name, std::string_view path, std::optional<std::string_view> title);
+  // One file's record, unless it is one that the options leave out: its title, or no title,
+  // under its name and path.
+  void Show(std::string_view name, std::string_view path, const std::optional<Text>& title);
 
   TerminalOptions options_;
   // The path below directory_ of the directory being read, in a tree's run.

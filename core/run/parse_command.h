@@ -3,6 +3,7 @@
 // The run touches its window only through ParseWindow and knows nothing of widgets.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "core/platform/file_system.h"
@@ -37,6 +38,18 @@ class ParseWindow {
   virtual void ListingGoesOn() {}
   // A file without a title line, for a window that lists those. Nothing, unless overridden.
   virtual void NoteUntitled(std::string_view name) { static_cast<void>(name); }
+  // A listed file's title, or nothing without a title line, with the file's path as the run
+  // names it (ListedFiles::PathOf), for a window that shows paths: AppendTitle or
+  // NoteUntitled, unless overridden.
+  virtual void ShowListedFile(std::string_view name, std::string_view path,
+                              const std::optional<Text>& title) {
+    static_cast<void>(path);
+    if (title) {
+      AppendTitle(name, *title);
+    } else {
+      NoteUntitled(name);
+    }
+  }
   // The message of a file that cannot be read, in a run that goes on after it
   // (FileFailures::kReportAndGoOn). Nothing, unless overridden.
   virtual void ReportFileFailure(std::string_view message) { static_cast<void>(message); }
