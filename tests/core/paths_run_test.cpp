@@ -12,7 +12,7 @@
 
 #include "core/failures/exceptions.h"
 #include "core/platform/linux_file_system.h"
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

@@ -23,8 +23,8 @@
 #include "core/platform/linux_file_system.h"
 #include "core/run/parse_command.h"
 #include "core/run/tree_run.h"
-#include "support/sanitizers.h"
-#include "support/temp_dir.h"
+#include "tests/support/sanitizers.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

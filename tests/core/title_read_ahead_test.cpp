@@ -21,8 +21,8 @@
 #include "core/listing/file_listing.h"
 #include "core/platform/linux_file_system.h"
 #include "core/run/parse_command.h"
-#include "support/fake_file_system.h"
-#include "support/temp_dir.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

@@ -26,8 +26,8 @@
 
 #include "core/failures/exceptions.h"
 #include "core/platform/linux_file_system.h"
-#include "support/fake_file_system.h"
-#include "support/temp_dir.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

@@ -18,9 +18,9 @@
 #include "core/platform/linux_file_system.h"
 #include "core/run/parse_command.h"
 #include "core/run/tree_run.h"
-#include "support/failing_allocation.h"
-#include "support/temp_dir.h"
-#include "support/watchdog.h"
+#include "tests/support/failing_allocation.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace htmltitles {
 namespace {
