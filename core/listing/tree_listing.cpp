@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "core/listing/file_listing.h"
-#include "core/run/parse_command.h"
+#include "core/listing/file_masks.h"
 
 namespace htmltitles {
 namespace {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/listing/file_masks.h"
 #include "core/platform/file_system.h"
 #include "core/read_ahead/thread_counts.h"
 #include "core/run/run_options.h"
@@ -64,7 +65,6 @@ class ParseTimingPoints {
   virtual void ShowParseTime() {}
 };
 
-inline constexpr std::string_view kHtmlFileMask = "*.htm*";
 inline constexpr std::string_view kListingErrorMessage = "An error occurred (BuildFileList).";
 
 // How a run that no exception left ended.
