@@ -1,5 +1,5 @@
-// The parse command's window on a terminal: the directory comes from the command line,
-// titles go to standard output in the chosen format, the listing error and the time to
+// The window of a run over paths on a terminal: the paths come from the command line or a
+// list of them, titles go to standard output in the chosen format, the listing error and the time to
 // standard error. Standard output is written in whole records (record_output.h), and what it
 // holds is written before anything goes to standard error. SIGINT, SIGTERM or SIGHUP ends the
 // driver wherever the run is (interrupt_signals.h).
@@ -28,8 +28,9 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
  public:
   explicit TerminalWindow(TerminalOptions options);
 
-  // With joined, a file's path is the directory joined with "/" and the name; without, as
-  // when no path was given, the name alone.
+  // With joined, a record names a listed file by the path the run gives it: the directory
+  // joined with "/", the path below it and the name; without, as when no path was given, by
+  // the path below the directory alone.
   void ReadDirectory(std::string_view directory, bool joined) override;
   void ShowFileOperand(std::string_view path, const std::optional<Text>& title) override;
   // What is held goes out; once the run is complete, a signal no longer abandons it.
