@@ -1,8 +1,8 @@
 // The window of a run over paths on a terminal: the paths come from the command line or a
-// list of them, titles go to standard output in the chosen format, the listing error and the time to
-// standard error. Standard output is written in whole records (record_output.h), and what it
-// holds is written before anything goes to standard error. SIGINT, SIGTERM or SIGHUP ends the
-// driver wherever the run is (interrupt_signals.h).
+// list of them, titles go to standard output in the chosen format, the listing error and the
+// time to standard error. Standard output is written in whole records (record_output.h), and
+// what it holds is written before anything goes to standard error. SIGINT, SIGTERM or SIGHUP
+// ends the driver wherever the run is (interrupt_signals.h).
 #pragma once
 
 #include <optional>
