@@ -9,22 +9,17 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/interrupt_signals.h"
 #include "cli/operand_source.h"
 #include "cli/terminal_window.h"
 #include "cli/usage_text.h"
-#include "core/decode/browser_title_read.h"
 #include "core/failures/exception_text.h"
-#include "core/failures/exceptions.h"
 #include "core/platform/system_platform.h"
-#include "core/run/parse_command.h"
-#include "core/run/tree_run.h"
+#include "core/run/paths_run.h"
 #include "core/timing/locale_format_settings.h"
 #include "core/timing/parse_timing.h"
-#include "core/title/title_extraction.h"
 
 #ifndef HTMLTITLES_VERSION
 #error "the build defines HTMLTITLES_VERSION as the project's version"
@@ -48,6 +43,19 @@ int ReportRunError(TerminalWindow& window, std::string_view message) {
     std::fprintf(stderr, "%s\n", MessageForDisplay(message).c_str());
   }
   return kRunFailed;
+}
+
+// The run's options, each layer's, as the command line gives them.
+RunOptions OptionsOf(const CommandLine& command_line) {
+  return {.listing = {.descend = command_line.recursive,
+                      .follow_links = command_line.follow,
+                      .sort_by_name = command_line.sort},
+          .reading = {.threads = command_line.threads != 0 ? FixedReadThreads(command_line.threads)
+                                                           : DefaultReadThreads(),
+                      .rule = command_line.decode ? TitleRule::kAsBrowserShows
+                                                  : TitleRule::kFirstTitleLine},
+          .failures =
+              command_line.keep_going ? FileFailures::kReportAndGoOn : FileFailures::kEndTheRun};
 }
 
 int Run(std::span<const char* const> arguments) {
@@ -85,74 +93,17 @@ int Run(std::span<const char* const> arguments) {
   TerminalWindow window({.format = command_line.format,
                          .quiet = command_line.quiet,
                          .files_without_title = command_line.files_without_title});
-  // One time for the whole run: the runs of the operands offer no timing points of their own.
   ParseTiming timing(*platform.counter, window, format_settings);
-  ParseTimingPoints each_run;
-  const ReadThreads threads =
-      command_line.threads != 0 ? FixedReadThreads(command_line.threads) : DefaultReadThreads();
-  const FileFailures failures =
-      command_line.keep_going ? FileFailures::kReportAndGoOn : FileFailures::kEndTheRun;
-  const TitleRule rule =
-      command_line.decode ? TitleRule::kAsBrowserShows : TitleRule::kFirstTitleLine;
+  const RunOptions options = OptionsOf(command_line);
   try {
     CatchInterruptSignals();
     // What is held goes out before the list is waited for, so that each record leaves as
     // soon as its path has come and been read.
     const std::unique_ptr<OperandSource> source =
         MakeOperandSource(command_line, [&window] { window.Flush(); });
-    const bool joined = source->Joined();
-    timing.StartParseTiming();
-    bool ended = false;
-    for (std::string operand;;) {
-      if (window.RunAbandoned()) {
-        ended = true;
-        break;
-      }
-      const SourceStep step = source->Next(operand);
-      if (step == SourceStep::kFailed) {
-        window.WriteErrorLine(source->Failure());
-        return kRunFailed;
-      }
-      if (step == SourceStep::kEnd) {
-        break;
-      }
-      if (file_system.IsNonDirectory(operand)) {
-        // A file given by its path is read as the one entry of a run of its own.
-        try {
-          window.ShowFileOperand(operand, command_line.decode
-                                              ? ExtractBrowserTitle(operand, file_system)
-                                              : ExtractTitle(operand, file_system));
-        } catch (const EStreamError& failure) {
-          if (!command_line.keep_going) {
-            throw;
-          }
-          window.ReportFileFailure(failure.Message());
-        }
-        continue;
-      }
-      window.ReadDirectory(operand, joined);
-      const RunEnd end =
-          command_line.recursive || command_line.sort
-              ? RunTree(window, file_system,
-                        {.threads = threads,
-                         .failures = failures,
-                         .descend = command_line.recursive,
-                         .follow_links = command_line.follow,
-                         .sort_by_name = command_line.sort,
-                         .rule = rule})
-              : RunParseCommand(window, file_system, each_run, threads, failures, rule);
-      if (end == RunEnd::kAbandoned ||
-          (end == RunEnd::kListingFailed && !command_line.keep_going)) {
-        ended = end == RunEnd::kAbandoned;
-        break;
-      }
-    }
-    window.Flush();
-    if (!ended) {
-      // Once the titles are out: a signal before this abandons the run, one after it changes
-      // nothing, so the time line is never followed by a signal's status.
-      SettleRunComplete();
-      timing.ShowParseTime();
+    if (RunPaths(window, file_system, *source, timing, options) == PathsRunEnd::kSourceFailed) {
+      window.WriteErrorLine(source->Failure());
+      return kRunFailed;
     }
   } catch (const OutputError& error) {
     if (error.Closed()) {

@@ -19,12 +19,12 @@ class CommandLineOperands final : public OperandSource {
       : operands_(operands.empty() ? std::vector<std::string>{"."} : operands),
         joined_(!operands.empty()) {}
 
-  SourceStep Next(std::string& path) override {
+  Step Next(std::string& path) override {
     if (next_ == operands_.size()) {
-      return SourceStep::kEnd;
+      return Step::kEnd;
     }
     path = operands_[next_++];
-    return SourceStep::kPath;
+    return Step::kPath;
   }
   bool Joined() const override { return joined_; }
 
@@ -63,16 +63,16 @@ class ListedOperands final : public OperandSource {
     }
   }
 
-  SourceStep Next(std::string& path) override {
+  Step Next(std::string& path) override {
     if (!list_) {
       failure_ = Cannot(std::strerror(open_error_));
-      return SourceStep::kFailed;
+      return Step::kFailed;
     }
     switch (list_->Next(path)) {
       case ListStep::kPath:
-        return SourceStep::kPath;
+        return Step::kPath;
       case ListStep::kEnd:
-        return SourceStep::kEnd;
+        return Step::kEnd;
       case ListStep::kReadFailed:
         failure_ = Cannot(std::strerror(list_->Error()));
         break;
@@ -84,7 +84,7 @@ class ListedOperands final : public OperandSource {
         failure_ = Cannot(Entry() + " holds a NUL byte; '--files0-from' reads paths that NUL ends");
         break;
     }
-    return SourceStep::kFailed;
+    return Step::kFailed;
   }
   std::string Failure() const override { return failure_; }
   bool Joined() const override { return true; }

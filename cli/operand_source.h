@@ -10,21 +10,14 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "core/run/paths_run.h"
 
 namespace htmltitles::cli {
 
-enum class SourceStep { kPath, kEnd, kFailed };
-
-class OperandSource {
+class OperandSource : public PathSource {
  public:
-  virtual ~OperandSource() = default;
-  // Takes the next path. On kFailed, Failure() says why, as a line for standard error, and
-  // the source gives nothing more.
-  virtual SourceStep Next(std::string& path) = 0;
+  // After kFailed, why, as a line for standard error.
   virtual std::string Failure() const { return {}; }
-  // Whether a record's path joins the path given with the name ("-H"): not for the current
-  // directory read because no path was given.
-  virtual bool Joined() const = 0;
 };
 
 // The operands of the command line, or the list it names; before_waiting is called before

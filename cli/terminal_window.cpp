@@ -14,8 +14,8 @@ namespace htmltitles::cli {
 TerminalWindow::TerminalWindow(TerminalOptions options)
     : options_(options), output_(STDOUT_FILENO) {}
 
-void TerminalWindow::ReadDirectory(std::string directory, bool joined) {
-  directory_ = std::move(directory);
+void TerminalWindow::ReadDirectory(std::string_view directory, bool joined) {
+  directory_ = directory;
   joined_ = joined;
   below_.clear();
 }
@@ -41,50 +41,31 @@ void TerminalWindow::ReportLoop(std::string_view below) {
 
 void TerminalWindow::ShowFileOperand(std::string_view path, const std::optional<Text>& title) {
   const std::size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (title.has_value() != options_.files_without_title) {
-    Show(name, path, title ? std::optional<std::string_view>(*title) : std::nullopt);
-  }
+  Show(slash == std::string_view::npos ? path : path.substr(slash + 1), path, title);
 }
 
-void TerminalWindow::AppendTitle(std::string_view name, std::string_view title) {
-  if (!options_.files_without_title) {
-    Show(name, {}, title);
-  }
-}
-
-void TerminalWindow::NoteUntitled(std::string_view name) {
-  if (options_.files_without_title) {
-    Show(name, {}, std::nullopt);
-  }
+void TerminalWindow::ShowListedFile(std::string_view name, std::string_view path,
+                                    const std::optional<Text>& title) {
+  // The run's path is the directory's prefix, the path below it and the name; without a
+  // directory given, the record names the file by the path below the current directory.
+  Show(name, joined_ ? path : path.substr(path.size() - below_.size() - name.size()), title);
 }
 
 void TerminalWindow::Show(std::string_view name, std::string_view path,
-                          std::optional<std::string_view> title) {
-  const OutputFormat& format = options_.format;
-  const std::string_view end = format.null_terminated ? std::string_view("\0", 1) : "\n";
-  if (!format.json && title && !format.with_file_name) {
-    output_.Add({*title, end});
+                          const std::optional<Text>& title) {
+  if (title.has_value() == options_.files_without_title) {
     return;
   }
-  // A listed file's path is made only where it is shown: the directory as given, "/" unless
-  // it ends in one (the root's empty text gives "/"), the path below it and the name.
-  std::string joined;
-  if (path.empty()) {
-    if (joined_) {
-      joined = directory_;
-      if (joined.empty() || joined.back() != '/') {
-        joined += '/';
-      }
-    }
-    joined += below_;
-    joined += name;
-    path = joined;
-  }
+  const OutputFormat& format = options_.format;
+  const std::string_view end = format.null_terminated ? std::string_view("\0", 1) : "\n";
   if (format.json) {
-    output_.Add({JsonTitleLine(name, path, title), end});
+    output_.Add(
+        {JsonTitleLine(name, path, title ? std::optional<std::string_view>(*title) : std::nullopt),
+         end});
   } else if (!title) {
     output_.Add({path, end});
+  } else if (!format.with_file_name) {
+    output_.Add({*title, end});
   } else {
     output_.Add({path, "\t", *title, end});
   }
@@ -123,6 +104,15 @@ void TerminalWindow::WriteErrorLine(std::string_view line) {
       {{const_cast<char*>(line.data()), line.size()}, {const_cast<char*>("\n"), 1}}};
   std::size_t written = 0;
   WriteToTheEnd(STDERR_FILENO, pieces, written);
+}
+
+void TerminalWindow::RecordsOver(bool complete) {
+  Flush();
+  if (complete) {
+    // Once the titles are out: a signal before this abandons the run, one after it changes
+    // nothing, so the time line is never followed by a signal's status.
+    SettleRunComplete();
+  }
 }
 
 void TerminalWindow::Flush() {

@@ -1,8 +1,8 @@
-// The parse command's window on a terminal: the directory comes from the command line,
-// titles go to standard output in the chosen format, the listing error and the time to
-// standard error. Standard output is written in whole records (record_output.h), and what it
-// holds is written before anything goes to standard error. SIGINT, SIGTERM or SIGHUP ends the
-// driver wherever the run is (interrupt_signals.h).
+// The window of a run over paths on a terminal: the paths come from the command line or a
+// list of them, titles go to standard output in the chosen format, the listing error and the
+// time to standard error. Standard output is written in whole records (record_output.h), and
+// what it holds is written before anything goes to standard error. SIGINT, SIGTERM or SIGHUP
+// ends the driver wherever the run is (interrupt_signals.h).
 #pragma once
 
 #include <optional>
@@ -11,8 +11,7 @@
 
 #include "cli/command_line.h"
 #include "cli/record_output.h"
-#include "core/run/parse_command.h"
-#include "core/run/tree_run.h"
+#include "core/run/paths_run.h"
 #include "core/timing/parse_timing.h"
 
 namespace htmltitles::cli {
@@ -25,22 +24,26 @@ struct TerminalOptions {
   bool files_without_title = false;
 };
 
-class TerminalWindow final : public TreeWindow, public TimeCaption {
+class TerminalWindow final : public PathsWindow, public TimeCaption {
  public:
   explicit TerminalWindow(TerminalOptions options);
 
-  // The directory the next run reads. With joined, a file's path is the directory joined
-  // with "/" and the name; without, as when no path was given, the name alone.
-  void ReadDirectory(std::string directory, bool joined);
-  // A file given by its path, read as one entry: its title, or nothing without one.
-  void ShowFileOperand(std::string_view path, const std::optional<Text>& title);
+  // With joined, a record names a listed file by the path the run gives it: the directory
+  // joined with "/", the path below it and the name; without, as when no path was given, by
+  // the path below the directory alone.
+  void ReadDirectory(std::string_view directory, bool joined) override;
+  void ShowFileOperand(std::string_view path, const std::optional<Text>& title) override;
+  // What is held goes out; once the run is complete, a signal no longer abandons it.
+  void RecordsOver(bool complete) override;
 
   Text DirectoryText() override { return directory_; }
   void EnterDirectory(std::string_view below) override { below_ = below; }
   void ReportLoop(std::string_view below) override;
   void ClearTitles() override {}
-  void AppendTitle(std::string_view name, std::string_view title) override;
-  void NoteUntitled(std::string_view name) override;
+  // Every listed file comes with its path, as ShowListedFile.
+  void AppendTitle(std::string_view, std::string_view) override {}
+  void ShowListedFile(std::string_view name, std::string_view path,
+                      const std::optional<Text>& title) override;
   // The message, then a line that names the directory and the system's reason.
   void ShowErrorBox(std::string_view message, std::string_view reason) override;
   void ReportFileFailure(std::string_view message) override;
@@ -58,8 +61,9 @@ class TerminalWindow final : public TreeWindow, public TimeCaption {
   void Flush();
 
  private:
-  // One file's record: its title, or no title, under its name and path.
-  void Show(std::string_view name, std::string_view path, std::optional<std::string_view> title);
+  // One file's record, unless it is one that the options leave out: its title, or no title,
+  // under its name and path.
+  void Show(std::string_view name, std::string_view path, const std::optional<Text>& title);
 
   TerminalOptions options_;
   // The path below directory_ of the directory being read, in a tree's run.

@@ -16,8 +16,8 @@
 #include "core/decode/browser_title_read.h"
 #include "core/decode/encoding_sniffing.h"
 #include "core/decode/text_decoding.h"
-#include "fuzz_check.h"
-#include "memory_file.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/memory_file.h"
 
 namespace htmltitles::fuzz {
 namespace {

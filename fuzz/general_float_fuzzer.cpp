@@ -17,7 +17,7 @@
 
 #include "core/timing/extended_float.h"
 #include "core/timing/general_float_format.h"
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 #include "tests/support/native_extended.h"
 
 namespace htmltitles::fuzz {

@@ -10,7 +10,7 @@
 
 #include "core/listing/string_list.h"
 #include "core/title/title_by_lines.h"
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
 namespace htmltitles::fuzz {
 namespace {

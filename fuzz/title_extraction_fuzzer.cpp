@@ -18,8 +18,8 @@
 #include "core/title/title_by_lines.h"
 #include "core/title/title_extraction.h"
 #include "core/title/title_scanner.h"
-#include "fuzz_check.h"
-#include "memory_file.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/memory_file.h"
 
 namespace htmltitles::fuzz {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "core/failures/exceptions.h"
 #include "core/listing/file_listing.h"
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
 namespace htmltitles::fuzz {
 namespace {

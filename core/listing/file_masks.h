@@ -10,6 +10,9 @@
 
 namespace htmltitles {
 
+// The mask of the files that a run reads.
+inline constexpr std::string_view kHtmlFileMask = "*.htm*";
+
 // Replaces the content of masks by the pieces of text between the separators.
 void SplitMaskList(std::string_view text, char separator, TStringList& masks);
 

@@ -59,7 +59,14 @@ struct ListedFiles {
   TitleRule rule = TitleRule::kFirstTitleLine;
 
   std::size_t Count() const { return names.Count(); }
-  Text PathOf(std::size_t index) const { return prefix + names[index]; }
+  // The path of file index, as the run's messages and records name it: the prefix, then the
+  // name. The second form writes it into path, keeping its room for the next.
+  Text PathOf(std::size_t index) const {
+    Text path;
+    PathOf(index, path);
+    return path;
+  }
+  void PathOf(std::size_t index, Text& path) const { path.assign(prefix).append(names[index]); }
 
   // Reads file index until its title is settled, giving up once its title line holds more
   // than most_held_bytes: Open, then Scan. Safe from several threads at once.

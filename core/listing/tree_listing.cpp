@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/listing/file_listing.h"
+#include "core/listing/file_masks.h"
 
 namespace htmltitles {
 namespace {
@@ -35,9 +36,8 @@ bool IsBelow(const std::shared_ptr<const Ancestor>& ancestors, const DirectoryId
   return false;
 }
 
-bool ListTreeDirectory(DirectorySearch& search, const TreeOptions& options, ListedFiles& files,
+bool ListTreeDirectory(DirectorySearch& search, const ListingOptions& options, ListedFiles& files,
                        std::vector<Subdirectory>& subdirectories, int& error) {
-  files.rule = options.rule;
   FileMaskMatcher html(kHtmlFileMask);
   DirectoryEntry entry;
   DirectorySearch::Step step = search.Next(entry, error);

@@ -8,15 +8,11 @@
 
 #include "core/listing/listed_files.h"
 #include "core/platform/file_system.h"
-#include "core/read_ahead/thread_counts.h"
-#include "core/run/parse_command.h"
 #include "core/text.h"
 
 namespace htmltitles {
 
-struct TreeOptions {
-  ReadThreads threads = FixedReadThreads(1);
-  FileFailures failures = FileFailures::kEndTheRun;
+struct ListingOptions {
   // Subdirectories are walked, and a directory is never read as a file; without, the top
   // directory alone is read by the one-directory run's rules.
   bool descend = true;
@@ -25,7 +21,6 @@ struct TreeOptions {
   bool follow_links = false;
   // Each directory's entries by name, comparing bytes, instead of in listing order.
   bool sort_by_name = false;
-  TitleRule rule = TitleRule::kFirstTitleLine;
 };
 
 // The directories above one, for finding a loop of symbolic links.
@@ -44,7 +39,7 @@ using Subdirectory = std::pair<Text, bool>;
 // False with error set when an enumeration step fails. A directory that lists no entry at
 // all, not even "." and ".." (one removed while it is read, or on a file system that lists
 // neither), is empty.
-bool ListTreeDirectory(DirectorySearch& search, const TreeOptions& options, ListedFiles& files,
+bool ListTreeDirectory(DirectorySearch& search, const ListingOptions& options, ListedFiles& files,
                        std::vector<Subdirectory>& subdirectories, int& error);
 
 }  // namespace htmltitles

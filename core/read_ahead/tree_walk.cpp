@@ -209,7 +209,7 @@ struct TreeWalk::Reader {
 };
 
 struct TreeWalk::Shared {
-  Shared(FileSystem& system, const Text& top_text, const TreeOptions& walk_options)
+  Shared(FileSystem& system, const Text& top_text, const RunOptions& walk_options)
       : file_system(system),
         options(walk_options),
         top_text(top_text),
@@ -317,7 +317,7 @@ struct TreeWalk::Shared {
   void GiveRoom();
 
   FileSystem& file_system;
-  const TreeOptions options;
+  const RunOptions options;
   const Text top_text;
   const Text top;
   const ThreadBlockCount blocks_read;
@@ -535,7 +535,7 @@ Listing TreeWalk::Shared::ListDirectory(Reader& me, const TreeNode& node) noexce
       return listing;
     }
     DirectoryIdentity identity;
-    if (options.follow_links) {
+    if (options.listing.follow_links) {
       identity = search->Identity();
       listing.loop = node.through_link && IsBelow(node.ancestors, identity);
       if (listing.loop) {
@@ -544,8 +544,10 @@ Listing TreeWalk::Shared::ListDirectory(Reader& me, const TreeNode& node) noexce
     }
     listing.files = std::make_shared<ListedFiles>();
     listing.files->prefix = top + node.below;
+    listing.files->rule = options.reading.rule;
     std::vector<Subdirectory> subdirectories;
-    if (ListTreeDirectory(*search, options, *listing.files, subdirectories, listing.error)) {
+    if (ListTreeDirectory(*search, options.listing, *listing.files, subdirectories,
+                          listing.error)) {
       Keep(me, node, std::move(search), subdirectories, identity, listing);
       listing.listed = true;
     }
@@ -559,7 +561,7 @@ Listing TreeWalk::Shared::ListDirectory(Reader& me, const TreeNode& node) noexce
 std::unique_ptr<DirectorySearch> TreeWalk::Shared::OpenNode(Reader& me, const TreeNode& node,
                                                             int& error) {
   if (!node.parent) {
-    return file_system.OpenSearch(top, options.descend, error);
+    return file_system.OpenSearch(top, options.listing.descend, error);
   }
   const DirectorySearch* parent = me.SearchOf(node.parent, *this, error);
   // A worker in the caller's descriptor table lists nothing ahead: the directory would keep
@@ -579,7 +581,7 @@ void TreeWalk::Shared::Keep(Reader& me, const TreeNode& node,
   listing.slots.MakeUpTo(ring);
   listing.handle =
       std::make_shared<Handle>(me.id, search.get(), 1 + static_cast<int>(subdirectories.size()));
-  const auto here = options.follow_links
+  const auto here = options.listing.follow_links
                         ? std::make_shared<const Ancestor>(Ancestor{identity, node.ancestors})
                         : nullptr;
   for (Subdirectory& subdirectory : subdirectories) {
@@ -876,24 +878,24 @@ void TreeWalk::Shared::DropHeldAhead() {
   bytes_ahead.store(0, std::memory_order_relaxed);
 }
 
-TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options,
+TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const RunOptions& options,
                    std::optional<ByMasks> by_masks)
     : by_masks_(by_masks),
       shared_(std::make_shared<Shared>(file_system, top, options)),
       caller_(std::make_unique<Reader>(kCallerId, file_system.BlocksReadCounter())),
-      workers_(ThreadsThatFit(
-                   std::max(WorkersFor(options.threads.first), WorkersFor(options.threads.most))),
+      workers_(ThreadsThatFit(std::max(WorkersFor(options.reading.threads.first),
+                                       WorkersFor(options.reading.threads.most))),
                [shared = shared_, blocks = shared_->blocks_read](std::size_t id) {
                  Reader me(static_cast<int>(id), blocks);
                  shared->Work(me);
                }),
-      first_workers_(WorkersFor(options.threads.first)),
-      files_for_first_(options.threads.files_for_first),
-      files_while_listing_(options.threads.files_while_listing) {
+      first_workers_(WorkersFor(options.reading.threads.first)),
+      files_for_first_(options.reading.threads.files_for_first),
+      files_while_listing_(options.reading.threads.files_while_listing) {
   shared_->caller_alone = NoWorkers();
-  shared_->most_files_ahead =
-      std::max({WorkersFor(options.threads.first), WorkersFor(options.threads.most), 1u}) *
-      kFilesAheadPerWorker;
+  shared_->most_files_ahead = std::max({WorkersFor(options.reading.threads.first),
+                                        WorkersFor(options.reading.threads.most), 1u}) *
+                              kFilesAheadPerWorker;
 }
 
 TreeWalk::~TreeWalk() {
@@ -1153,7 +1155,7 @@ void TreeWalk::ListByMasks() {
   const auto at = shared.nodes.begin();
   auto files = std::make_shared<ListedFiles>();
   files->prefix = shared.top;
-  files->rule = shared.options.rule;
+  files->rule = shared.options.reading.rule;
   // The directory is closed here, on the caller's thread, unless it is kept for its files;
   // first no worker may open it anew any more.
   struct CloseUnlessKept {

@@ -40,6 +40,7 @@
 #include "core/listing/tree_listing.h"
 #include "core/platform/file_system.h"
 #include "core/read_ahead/worker_pool.h"
+#include "core/run/run_options.h"
 #include "core/text.h"
 
 namespace htmltitles {
@@ -71,11 +72,11 @@ class TreeWalk {
     ListingProgress* progress = nullptr;
   };
 
-  // A walk from top, the directory text as typed, with the threads options.threads allows;
+  // A walk from top, the directory text as typed, with the threads options.reading.threads allows;
   // no thread starts before the walk has shown that there is work for it. With by_masks,
-  // the walk's one directory is top listed by them, and options.descend and follow_links do
-  // not matter.
-  TreeWalk(FileSystem& file_system, const Text& top, const TreeOptions& options,
+  // the walk's one directory is top listed by them, and its listing options do not
+  // matter.
+  TreeWalk(FileSystem& file_system, const Text& top, const RunOptions& options,
            std::optional<ByMasks> by_masks = std::nullopt);
   // Workers that are still busy end on their own after what they do.
   ~TreeWalk();

@@ -39,8 +39,9 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
   {
     FileMaskMatcher masks[] = {FileMaskMatcher(kHtmlFileMask)};
     ListingProgressToWindow progress(window);
-    const TreeOptions options{
-        .threads = threads, .failures = failures, .descend = false, .rule = rule};
+    const RunOptions options{.listing = {.descend = false},
+                             .reading = {.threads = threads, .rule = rule},
+                             .failures = failures};
     // The walk's one directory: workers may read the first names while the listing goes on;
     // nothing reaches the window before the listing has succeeded, and a listing that fails
     // discards what they read. The directory is closed on this thread however the run ends.

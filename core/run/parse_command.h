@@ -3,10 +3,13 @@
 // The run touches its window only through ParseWindow and knows nothing of widgets.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "core/listing/file_masks.h"
 #include "core/platform/file_system.h"
 #include "core/read_ahead/thread_counts.h"
+#include "core/run/run_options.h"
 #include "core/text.h"
 #include "core/title/title_rule.h"
 
@@ -36,14 +39,22 @@ class ParseWindow {
   virtual void ListingGoesOn() {}
   // A file without a title line, for a window that lists those. Nothing, unless overridden.
   virtual void NoteUntitled(std::string_view name) { static_cast<void>(name); }
+  // A listed file's title, or nothing without a title line, with the file's path as the run
+  // names it (ListedFiles::PathOf), for a window that shows paths: AppendTitle or
+  // NoteUntitled, unless overridden.
+  virtual void ShowListedFile(std::string_view name, std::string_view path,
+                              const std::optional<Text>& title) {
+    static_cast<void>(path);
+    if (title) {
+      AppendTitle(name, *title);
+    } else {
+      NoteUntitled(name);
+    }
+  }
   // The message of a file that cannot be read, in a run that goes on after it
   // (FileFailures::kReportAndGoOn). Nothing, unless overridden.
   virtual void ReportFileFailure(std::string_view message) { static_cast<void>(message); }
 };
-
-// What a file that cannot be read does to its run: ends it with its exception, or is
-// reported to the window while the run goes on.
-enum class FileFailures { kEndTheRun, kReportAndGoOn };
 
 // The two moments a run offers for timing it: before anything else happens, and after
 // a run that no exception has left. They do nothing unless overridden.
@@ -54,7 +65,6 @@ class ParseTimingPoints {
   virtual void ShowParseTime() {}
 };
 
-inline constexpr std::string_view kHtmlFileMask = "*.htm*";
 inline constexpr std::string_view kListingErrorMessage = "An error occurred (BuildFileList).";
 
 // How a run that no exception left ended.

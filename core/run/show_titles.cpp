@@ -6,6 +6,7 @@ namespace htmltitles {
 
 bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures failures,
                    const std::function<std::optional<Text>(std::size_t index)>& title_of) {
+  Text path;
   for (std::size_t index = 0; index < files.Count(); ++index) {
     if (window.RunAbandoned()) {
       return false;
@@ -20,11 +21,8 @@ bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures f
       window.ReportFileFailure(failure.Message());
       continue;
     }
-    if (title) {
-      window.AppendTitle(files.names[index], *title);
-    } else {
-      window.NoteUntitled(files.names[index]);
-    }
+    files.PathOf(index, path);
+    window.ShowListedFile(files.names[index], path, title);
   }
   return true;
 }

@@ -11,8 +11,8 @@
 
 namespace htmltitles {
 
-// Hands the window the title of every listed file that has one, and the others as untitled,
-// from title_of, for each index in order: the title or nothing, or the exception of a file
+// Hands the window every listed file with its path and its title from title_of, for each
+// index in order (ShowListedFile): the title or nothing, or the exception of a file
 // that cannot be read, which ends the loop, or with FileFailures::kReportAndGoOn is reported
 // to the window. False when the window abandoned the run before its last file.
 bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures failures,

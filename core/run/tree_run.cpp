@@ -5,7 +5,7 @@
 
 namespace htmltitles {
 
-RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const TreeOptions& options) {
+RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const RunOptions& options) {
   TreeWalk walk(file_system, window.DirectoryText(), options);
   bool listing_failed = false;
   TreeWalk::Directory directory;

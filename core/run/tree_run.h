@@ -9,9 +9,9 @@
 
 #include <string_view>
 
-#include "core/listing/tree_listing.h"
 #include "core/platform/file_system.h"
 #include "core/run/parse_command.h"
+#include "core/run/run_options.h"
 
 namespace htmltitles {
 
@@ -31,6 +31,6 @@ class TreeWindow : public ParseWindow {
 // or with FileFailures::kReportAndGoOn the walk goes on without it; kListingFailed when one
 // could not be listed. A file that cannot be read ends the run with its exception unless the
 // run goes on. Offers no timing points: the caller times its runs.
-RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const TreeOptions& options);
+RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const RunOptions& options);
 
 }  // namespace htmltitles

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "support/app_window.h"
-#include "support/temp_dir.h"
+#include "tests/support/app_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "app/window/folder_drop.h"
-#include "support/app_window.h"
-#include "support/temp_dir.h"
+#include "tests/support/app_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

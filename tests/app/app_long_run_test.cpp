@@ -19,9 +19,9 @@
 
 #include "app/window/Unit1.h"
 #include "core/timing/locale_format_settings.h"
-#include "support/app_window.h"
-#include "support/fake_file_system.h"
-#include "support/temp_dir.h"
+#include "tests/support/app_window.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

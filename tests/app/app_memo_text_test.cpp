@@ -17,8 +17,8 @@
 
 #include "app/window/one_line_text.h"
 #include "app/window/unbreakable_run.h"
-#include "support/app_window.h"
-#include "support/temp_dir.h"
+#include "tests/support/app_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

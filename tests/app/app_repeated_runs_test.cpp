@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "support/app_window.h"
-#include "support/sanitizers.h"
-#include "support/temp_dir.h"
+#include "tests/support/app_window.h"
+#include "tests/support/sanitizers.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

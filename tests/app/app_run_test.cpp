@@ -24,9 +24,9 @@
 #include "app/window/exception_box.h"
 #include "app/window/locale_text_codec.h"
 #include "core/failures/exceptions.h"
-#include "support/app_window.h"
-#include "support/compiled_locales.h"
-#include "support/temp_dir.h"
+#include "tests/support/app_window.h"
+#include "tests/support/compiled_locales.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <string>
 
-#include "support/app_window.h"
-#include "support/temp_dir.h"
+#include "tests/support/app_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

@@ -15,8 +15,8 @@
 #include <QWindow>
 
 #include "app/window/form_layout.h"
-#include "support/app_window.h"
-#include "support/temp_dir.h"
+#include "tests/support/app_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

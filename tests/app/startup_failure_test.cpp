@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/failures/exceptions.h"
-#include "support/app_window.h"
+#include "tests/support/app_window.h"
 
 namespace htmltitles {
 namespace {

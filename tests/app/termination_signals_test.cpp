@@ -10,8 +10,8 @@
 #include <csignal>
 #include <string>
 
-#include "support/app_window.h"
-#include "support/temp_dir.h"
+#include "tests/support/app_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

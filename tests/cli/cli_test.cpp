@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "cli/usage_text.h"
-#include "support/compiled_locales.h"
-#include "support/driver_seams.h"
-#include "support/run_cli.h"
-#include "support/temp_dir.h"
+#include "tests/support/compiled_locales.h"
+#include "tests/support/driver_seams.h"
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles::cli {
 namespace {

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/run_cli.h"
-#include "support/temp_dir.h"
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles::cli {
 namespace {

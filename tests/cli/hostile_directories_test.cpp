@@ -38,9 +38,9 @@
 #include "core/platform/linux_file_system.h"
 #include "core/run/parse_command.h"
 #include "core/title/title_by_lines.h"
-#include "support/expect_throw_message.h"
-#include "support/run_cli.h"
-#include "support/temp_dir.h"
+#include "tests/support/expect_throw_message.h"
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

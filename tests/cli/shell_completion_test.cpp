@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "support/run_cli.h"
-#include "support/temp_dir.h"
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_dir.h"
 
 #ifndef HTMLTITLES_COMPLETION_DIR
 #error "the build defines HTMLTITLES_COMPLETION_DIR as the folder of the built scripts"

@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "extended_float_testing.h"
-#include "support/native_extended.h"
+#include "tests/core/extended_float_testing.h"
+#include "tests/support/native_extended.h"
 
 namespace htmltitles {
 namespace {

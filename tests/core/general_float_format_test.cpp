@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "core/timing/extended_float.h"
-#include "extended_float_testing.h"
-#include "support/compiled_locales.h"
-#include "support/native_extended.h"
+#include "tests/core/extended_float_testing.h"
+#include "tests/support/compiled_locales.h"
+#include "tests/support/native_extended.h"
 
 namespace htmltitles {
 namespace {

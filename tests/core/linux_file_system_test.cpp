@@ -31,8 +31,8 @@
 
 #include "core/failures/exceptions.h"
 #include "core/title/title_extraction.h"
-#include "support/expect_throw_message.h"
-#include "support/temp_dir.h"
+#include "tests/support/expect_throw_message.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/compiled_locales.h"
+#include "tests/support/compiled_locales.h"
 
 namespace htmltitles {
 namespace {

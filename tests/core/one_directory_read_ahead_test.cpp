@@ -24,8 +24,8 @@
 #include "core/read_ahead/read_ahead_bounds.h"
 #include "core/read_ahead/slow_reads.h"
 #include "core/run/parse_command.h"
-#include "support/fake_file_system.h"
-#include "support/temp_dir.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {
@@ -525,7 +525,8 @@ struct Walked {
 
 Walked WalkByMask(FakeFileSystem& files, ReadThreads threads) {
   FileMaskMatcher masks[] = {FileMaskMatcher(kHtmlFileMask)};
-  TreeWalk walk(files, "/d", {.threads = threads, .descend = false}, TreeWalk::ByMasks{masks});
+  TreeWalk walk(files, "/d", {.listing = {.descend = false}, .reading = {.threads = threads}},
+                TreeWalk::ByMasks{masks});
   TreeWalk::Directory directory;
   Walked walked;
   EXPECT_TRUE(walk.NextDirectory(directory));

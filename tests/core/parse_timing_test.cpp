@@ -17,7 +17,7 @@
 #include "core/failures/exceptions.h"
 #include "core/run/parse_command.h"
 #include "core/timing/extended_float.h"
-#include "support/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 
 namespace htmltitles {
 namespace {

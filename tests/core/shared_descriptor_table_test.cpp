@@ -23,8 +23,8 @@
 #include "core/platform/linux_file_system.h"
 #include "core/run/parse_command.h"
 #include "core/run/tree_run.h"
-#include "support/sanitizers.h"
-#include "support/temp_dir.h"
+#include "tests/support/sanitizers.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {
@@ -208,13 +208,16 @@ TEST(SharedDescriptorTable, UnderALowLimitEveryThreadCountGivesWhatOneThreadGive
   const Engine engines[] = {
       {"tree walk",
        [](TreeWindow& window, FileSystem& file_system, unsigned threads) {
-         RunTree(window, file_system, {.threads = FixedReadThreads(threads), .sort_by_name = true});
+         RunTree(window, file_system,
+                 {.listing = {.sort_by_name = true},
+                  .reading = {.threads = FixedReadThreads(threads)}});
        },
        4},
       {"one directory, by name",
        [](TreeWindow& window, FileSystem& file_system, unsigned threads) {
          RunTree(window, file_system,
-                 {.threads = FixedReadThreads(threads), .descend = false, .sort_by_name = true});
+                 {.listing = {.descend = false, .sort_by_name = true},
+                  .reading = {.threads = FixedReadThreads(threads)}});
        },
        2},
       {"one directory, read while it is listed",

@@ -15,10 +15,10 @@
 
 #include "core/failures/exceptions.h"
 #include "core/platform/linux_file_system.h"
-#include "support/expect_throw_message.h"
-#include "support/fake_file_system.h"
-#include "support/sanitizers.h"
-#include "support/temp_dir.h"
+#include "tests/support/expect_throw_message.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/sanitizers.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/title/title_by_lines.h"
 #include "core/title/title_extraction.h"
-#include "support/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 
 namespace htmltitles {
 namespace {

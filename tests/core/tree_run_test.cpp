@@ -26,8 +26,8 @@
 
 #include "core/failures/exceptions.h"
 #include "core/platform/linux_file_system.h"
-#include "support/fake_file_system.h"
-#include "support/temp_dir.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {
@@ -65,7 +65,7 @@ class RecordingTreeWindow final : public TreeWindow {
   std::string below_;
 };
 
-std::vector<std::string> Walk(const std::string& top, TreeOptions options) {
+std::vector<std::string> Walk(const std::string& top, RunOptions options) {
   LinuxFileSystem file_system;
   RecordingTreeWindow window(top);
   const RunEnd end = RunTree(window, file_system, options);
@@ -110,7 +110,8 @@ TEST(TreeRun, LongTitleLinesAreReadOnce) {
   }
   const std::uint64_t before = BytesReadByProcess();
   const std::vector<std::string> lines =
-      Walk(site.Path(), {.threads = FixedReadThreads(4), .sort_by_name = true});
+      Walk(site.Path(),
+           {.listing = {.sort_by_name = true}, .reading = {.threads = FixedReadThreads(4)}});
   const std::uint64_t read = BytesReadByProcess() - before;
   EXPECT_EQ(lines.size(), 40u);
   EXPECT_LT(read, sizes + (std::uint64_t{1} << 20));
@@ -150,9 +151,8 @@ TEST(TreeRun, FilesFirstThenSubdirectoriesDepthFirstByName) {
     SCOPED_TRACE(row.name);
     for (const unsigned threads : {1u, 8u}) {
       SCOPED_TRACE(threads);
-      EXPECT_EQ(Walk(site.Path(), {.threads = FixedReadThreads(threads),
-                                   .follow_links = row.follow,
-                                   .sort_by_name = true}),
+      EXPECT_EQ(Walk(site.Path(), {.listing = {.follow_links = row.follow, .sort_by_name = true},
+                                   .reading = {.threads = FixedReadThreads(threads)}}),
                 row.lines);
     }
   }
@@ -177,7 +177,7 @@ TEST(TreeRun, ListingOrderWithinEachDirectory) {
   }
   for (const unsigned threads : {1u, 3u, 8u}) {
     SCOPED_TRACE(threads);
-    EXPECT_EQ(Walk(site.Path(), {.threads = FixedReadThreads(threads)}), expected);
+    EXPECT_EQ(Walk(site.Path(), {.reading = {.threads = FixedReadThreads(threads)}}), expected);
   }
 }
 
@@ -186,7 +186,7 @@ TEST(TreeRun, LoopOfSymbolicLinksIsReportedNotWalked) {
   std::filesystem::create_directory(site / "a");
   Page(site, "a/page.htm", "A");
   std::filesystem::create_directory_symlink("..", site / "a/back");
-  EXPECT_EQ(Walk(site.Path(), {.follow_links = true, .sort_by_name = true}),
+  EXPECT_EQ(Walk(site.Path(), {.listing = {.follow_links = true, .sort_by_name = true}}),
             (std::vector<std::string>{"a/page.htm=a", "loop a/back/"}));
 }
 
@@ -197,9 +197,9 @@ TEST(TreeRun, FileThatCannotBeReadEndsTheWalkOrIsReported) {
   std::filesystem::create_directory(site / "b");
   ASSERT_EQ(mkfifo((site / "a/fifo.htm").c_str(), 0644), 0) << std::strerror(errno);
   Page(site, "b/page.htm", "B");
-  EXPECT_THROW(Walk(site.Path(), {.sort_by_name = true}), EFOpenError);
-  const std::vector<std::string> lines =
-      Walk(site.Path(), {.failures = FileFailures::kReportAndGoOn, .sort_by_name = true});
+  EXPECT_THROW(Walk(site.Path(), {.listing = {.sort_by_name = true}}), EFOpenError);
+  const std::vector<std::string> lines = Walk(
+      site.Path(), {.listing = {.sort_by_name = true}, .failures = FileFailures::kReportAndGoOn});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0].starts_with("failure Datei " + site.Path() + "/a/fifo.htm")) << lines[0];
   EXPECT_EQ(lines[1], "b/page.htm=b");
@@ -252,7 +252,7 @@ TEST(TreeRun, TenThousandLevelsDeep) {
   close(dir);
   for (const unsigned threads : {1u, 8u}) {
     SCOPED_TRACE(threads);
-    EXPECT_EQ(Walk(site.Path(), {.threads = FixedReadThreads(threads)}),
+    EXPECT_EQ(Walk(site.Path(), {.reading = {.threads = FixedReadThreads(threads)}}),
               std::vector<std::string>{below + "deep.htm=deep"});
   }
 }
@@ -332,7 +332,7 @@ class VanishingFileSystem final : public FileSystem {
 
 // The lines of a walk up to its end or to the exception that ended it, which is named last.
 std::vector<std::string> WalkToItsEnd(FileSystem& file_system, const std::string& top,
-                                      const TreeOptions& options) {
+                                      const RunOptions& options) {
   RecordingTreeWindow window(top);
   try {
     RunTree(window, file_system, options);
@@ -383,9 +383,11 @@ TEST(TreeRun, WorkersAcrossTheTreeGiveWhatOneThreadGives) {
           std::filesystem::remove_all(site / "d3/gone");
           std::filesystem::create_directory(site / "d3/gone");
           VanishingFileSystem file_system(only_caller_lists);
-          const std::vector<std::string> lines = WalkToItsEnd(
-              file_system, site.Path() + "/",
-              {.threads = FixedReadThreads(threads), .failures = failures, .sort_by_name = sorted});
+          const std::vector<std::string> lines =
+              WalkToItsEnd(file_system, site.Path() + "/",
+                           {.listing = {.sort_by_name = sorted},
+                            .reading = {.threads = FixedReadThreads(threads)},
+                            .failures = failures});
           if (threads == 1) {
             alone = lines;
             ASSERT_FALSE(alone.empty());
@@ -429,7 +431,8 @@ TEST(TreeRun, DirectoryReplacedByAFileWhileTheRunGoesOn) {
     Page(site, "b/page.htm", "B");
     VanishingFileSystem file_system;
     RecordingTreeWindow window(site.Path() + "/");
-    const RunEnd end = RunTree(window, file_system, {.failures = failures, .sort_by_name = true});
+    const RunEnd end =
+        RunTree(window, file_system, {.listing = {.sort_by_name = true}, .failures = failures});
     EXPECT_EQ(end, RunEnd::kListingFailed);
     std::vector<std::string> expected = {"a/page.htm=a", "cannot list a/gone/"};
     if (go_on) {
@@ -455,9 +458,10 @@ TEST(TreeRun, DirectoryRemovedWhileItIsWalkedIsEmpty) {
       Page(site, "b/page.htm", "B");
       VanishingFileSystem file_system;
       RecordingTreeWindow window(site.Path() + "/");
-      const RunEnd end = RunTree(
-          window, file_system,
-          {.threads = FixedReadThreads(threads), .failures = failures, .sort_by_name = true});
+      const RunEnd end = RunTree(window, file_system,
+                                 {.listing = {.sort_by_name = true},
+                                  .reading = {.threads = FixedReadThreads(threads)},
+                                  .failures = failures});
       EXPECT_EQ(end, RunEnd::kDone);
       EXPECT_EQ(window.lines, (std::vector<std::string>{"a/page.htm=a", "b/page.htm=b"}));
     }
@@ -521,9 +525,8 @@ TEST(TreeRun, DirectoryThatListsNothingIsEmptyAndAFailedStepHasItsReason) {
         file_system.messages = {{5, "Input/output error\n"}};
         ReasonWindow window;
         EXPECT_EQ(RunTree(window, file_system,
-                          {.threads = FixedReadThreads(threads),
-                           .descend = descend,
-                           .sort_by_name = !descend}),
+                          {.listing = {.descend = descend, .sort_by_name = !descend},
+                           .reading = {.threads = FixedReadThreads(threads)}}),
                   row.end);
         EXPECT_EQ(window.lines, row.lines);
       }
@@ -548,9 +551,9 @@ TEST(TreeRun, ListingThatFailsAfterTheRunWasAbandonedShowsNoBox) {
         }
       };
       EXPECT_EQ(RunTree(window, file_system,
-                        {.threads = FixedReadThreads(threads),
-                         .failures = FileFailures::kReportAndGoOn,
-                         .descend = descend}),
+                        {.listing = {.descend = descend},
+                         .reading = {.threads = FixedReadThreads(threads)},
+                         .failures = FileFailures::kReportAndGoOn}),
                 RunEnd::kAbandoned);
       EXPECT_EQ(window.lines, std::vector<std::string>{});
     }

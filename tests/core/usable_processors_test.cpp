@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles {
 namespace {

@@ -18,9 +18,9 @@
 #include "core/platform/linux_file_system.h"
 #include "core/run/parse_command.h"
 #include "core/run/tree_run.h"
-#include "support/failing_allocation.h"
-#include "support/temp_dir.h"
-#include "support/watchdog.h"
+#include "tests/support/failing_allocation.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace htmltitles {
 namespace {
@@ -261,12 +261,15 @@ TEST(WorkerAllocationFailure, EachFailingAllocationOnAWorkerGivesWhatOneThreadGi
   const Engine engines[] = {
       {"tree walk",
        [](TreeWindow& window, FileSystem& file_system, unsigned threads) {
-         RunTree(window, file_system, {.threads = FixedReadThreads(threads), .sort_by_name = true});
+         RunTree(window, file_system,
+                 {.listing = {.sort_by_name = true},
+                  .reading = {.threads = FixedReadThreads(threads)}});
        }},
       {"one directory, by name",
        [](TreeWindow& window, FileSystem& file_system, unsigned threads) {
          RunTree(window, file_system,
-                 {.threads = FixedReadThreads(threads), .descend = false, .sort_by_name = true});
+                 {.listing = {.descend = false, .sort_by_name = true},
+                  .reading = {.threads = FixedReadThreads(threads)}});
        }},
       {"one directory, read while it is listed",
        [](TreeWindow& window, FileSystem& file_system, unsigned threads) {

@@ -1,4 +1,4 @@
-#include "support/app_window.h"
+#include "tests/support/app_window.h"
 
 #include <gtest/gtest.h>
 

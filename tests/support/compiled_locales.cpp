@@ -1,4 +1,4 @@
-#include "support/compiled_locales.h"
+#include "tests/support/compiled_locales.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

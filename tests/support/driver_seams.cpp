@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/driver_seams.h"
+#include "tests/support/driver_seams.h"
 
 namespace htmltitles::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 
 #include <algorithm>
 #include <cstring>

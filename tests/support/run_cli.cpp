@@ -1,4 +1,4 @@
-#include "support/run_cli.h"
+#include "tests/support/run_cli.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -16,8 +16,8 @@
 #include <iterator>
 #include <regex>
 
-#include "support/driver_seams.h"
-#include "support/temp_dir.h"
+#include "tests/support/driver_seams.h"
+#include "tests/support/temp_dir.h"
 
 #ifndef HTMLTITLES_CLI
 #error "the build defines HTMLTITLES_CLI as the path of the driver"

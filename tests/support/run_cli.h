@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/sanitizers.h"
+#include "tests/support/sanitizers.h"
 
 namespace htmltitles::test {
 

@@ -1,4 +1,4 @@
-#include "support/watchdog.h"
+#include "tests/support/watchdog.h"
 
 #include <cstdio>
 #include <cstdlib>
