@@ -25,6 +25,7 @@
 #include "core/run/tree_run.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_lines_window.h"
 
 namespace htmltitles {
 namespace {
@@ -121,36 +122,12 @@ class DescriptorLimit {
   rlimit before_{};
 };
 
-// Lines as "below+name=title" and "cannot list below: reason".
-class RecordingWindow final : public TreeWindow {
- public:
-  explicit RecordingWindow(std::string top) : top_(std::move(top)) {}
-  Text DirectoryText() override { return top_; }
-  void ClearTitles() override { lines.clear(); }
-  void EnterDirectory(std::string_view below) override { below_ = below; }
-  void AppendTitle(std::string_view name, std::string_view title) override {
-    lines.push_back(below_ + std::string(name) + "=" + std::string(title));
-  }
-  void ShowErrorBox(std::string_view, std::string_view reason) override {
-    lines.push_back("cannot list " + below_ + ": " + std::string(reason));
-  }
-  void ReportLoop(std::string_view below) override {
-    lines.push_back("loop " + std::string(below));
-  }
-
-  std::vector<std::string> lines;
-
- private:
-  std::string top_;
-  std::string below_;
-};
-
 using RunOf = std::function<void(TreeWindow&, FileSystem&, unsigned threads)>;
 
 // The lines of a run, the exception that ended it last.
 std::vector<std::string> LinesOf(const RunOf& run, FileSystem& file_system, const std::string& top,
                                  unsigned threads) {
-  RecordingWindow window(top);
+  test::TreeLinesWindow window(top);
   try {
     run(window, file_system, threads);
   } catch (const Exception& failure) {

@@ -20,36 +20,13 @@
 #include "core/run/tree_run.h"
 #include "tests/support/failing_allocation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tree_lines_window.h"
 #include "tests/support/watchdog.h"
 
 namespace htmltitles {
 namespace {
 
 using test::TempDir;
-
-// Lines as "below+name=title" and "cannot list below".
-class RecordingWindow final : public TreeWindow {
- public:
-  explicit RecordingWindow(std::string top) : top_(std::move(top)) {}
-  Text DirectoryText() override { return top_; }
-  void ClearTitles() override { lines.clear(); }
-  void EnterDirectory(std::string_view below) override { below_ = below; }
-  void AppendTitle(std::string_view name, std::string_view title) override {
-    lines.push_back(below_ + std::string(name) + "=" + std::string(title));
-  }
-  void ShowErrorBox(std::string_view, std::string_view reason) override {
-    lines.push_back("cannot list " + below_ + ": " + std::string(reason));
-  }
-  void ReportLoop(std::string_view below) override {
-    lines.push_back("loop " + std::string(below));
-  }
-
-  std::vector<std::string> lines;
-
- private:
-  std::string top_;
-  std::string below_;
-};
 
 // The real file system, where the thread that makes it reads its first file only once
 // another thread has started on the run's directories or files. Otherwise, on a busy
@@ -148,7 +125,7 @@ std::vector<std::string> LinesOf(const RunOf& run, const std::string& top, unsig
   LinuxFileSystem alone;
   WorkerFirstFileSystem worker_first;
   FileSystem& file_system = threads > 1 ? static_cast<FileSystem&>(worker_first) : alone;
-  RecordingWindow window(top);
+  test::TreeLinesWindow window(top);
   try {
     run(window, file_system, threads);
   } catch (const Exception& failure) {

@@ -1,0 +1,37 @@
+// A tree's window that keeps what a run shows as lines: "below+name=title", "cannot list
+// below: reason" and "loop below", so that runs can be compared line by line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/run/tree_run.h"
+
+namespace htmltitles::test {
+
+class TreeLinesWindow final : public TreeWindow {
+ public:
+  explicit TreeLinesWindow(std::string top) : top_(std::move(top)) {}
+  Text DirectoryText() override { return top_; }
+  void ClearTitles() override { lines.clear(); }
+  void EnterDirectory(std::string_view below) override { below_ = below; }
+  void AppendTitle(std::string_view name, std::string_view title) override {
+    lines.push_back(below_ + std::string(name) + "=" + std::string(title));
+  }
+  void ShowErrorBox(std::string_view, std::string_view reason) override {
+    lines.push_back("cannot list " + below_ + ": " + std::string(reason));
+  }
+  void ReportLoop(std::string_view below) override {
+    lines.push_back("loop " + std::string(below));
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  std::string top_;
+  std::string below_;
+};
+
+}  // namespace htmltitles::test
