@@ -143,6 +143,11 @@ class FileSystem {
     return false;
   }
 
+  // Called by each thread other than the caller's that opens files by their path, before its
+  // first open, as DirectorySearch::StartReaderThread is; false, doing nothing, unless
+  // overridden.
+  virtual bool StartReaderThread() { return false; }
+
   // The path made absolute against the current directory; empty when that fails.
   virtual Text FullPathName(const Text& path) = 0;
 

@@ -27,6 +27,8 @@ class LinuxFileSystem final : public FileSystem {
                                               int& error) override;
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override;
   bool IsNonDirectory(const Text& path) override;
+  // A copy of the process's descriptor table for the calling thread, where the system gives one.
+  bool StartReaderThread() override;
   Text FullPathName(const Text& path) override;
   Text ErrorMessage(int error) override;
   Text FixedText(std::string_view utf8) override;

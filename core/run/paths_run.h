@@ -21,11 +21,15 @@ namespace htmltitles {
 // Where the paths of a run come from.
 class PathSource {
  public:
-  enum class Step { kPath, kEnd, kFailed };
+  // kWouldWait only from TryNext.
+  enum class Step { kPath, kEnd, kFailed, kWouldWait };
 
   virtual ~PathSource() = default;
   // Takes the next path into path; after anything but kPath the source gives nothing more.
   virtual Step Next(std::string& path) = 0;
+  // The same, or kWouldWait where taking the next path would wait for it, as for a pipe's
+  // writer: the run asks so while it holds paths still to read. Next, unless overridden.
+  virtual Step TryNext(std::string& path) { return Next(path); }
   // Whether a record's path is the path given joined with the file's path below it: not for
   // the current directory read because no path was given.
   virtual bool Joined() const = 0;
