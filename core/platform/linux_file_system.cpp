@@ -369,6 +369,22 @@ bool LinuxFileSystem::IsNonDirectory(const Text& path) {
          !S_ISDIR(info.st_mode);
 }
 
+std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFileUnlessDirectory(const Text& path,
+                                                                     bool& directory, int& error) {
+  struct stat info {};
+  directory = NamesNothing(path) || stat(path.empty() ? "/" : path.c_str(), &info) != 0 ||
+              S_ISDIR(info.st_mode);
+  if (directory) {
+    return nullptr;
+  }
+  error = ErrorForType(info);
+  if (error != 0) {
+    return nullptr;
+  }
+  const int fd = OpenRegularFile(AT_FDCWD, path.c_str(), false, info, error);
+  return OpenedOrNull(fd, info);
+}
+
 bool LinuxFileSystem::StartReaderThread() {
   return OwnDescriptorTable();
 }

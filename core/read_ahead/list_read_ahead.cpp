@@ -30,19 +30,18 @@ struct Slot {
   FileOutcome outcome;
 };
 
-// Reads the path as a file, or tells that it is to be run as a directory (true): a path
-// that does not open as a file is a file that cannot be read only where something there is
-// not a directory. The open comes first since most paths of a list are files.
+// Reads the path as a file, or tells that it is to be run as a directory (true).
 bool ReadPath(const std::string& path, FileSystem& file_system, TitleRule rule,
               std::size_t most_held_bytes, FileOutcome& outcome) noexcept {
   outcome = FileOutcome();
   try {
     int error = 0;
-    std::unique_ptr<OpenedFile> file = file_system.OpenFile(path, error);
+    bool directory = false;
+    std::unique_ptr<OpenedFile> file = file_system.OpenFileUnlessDirectory(path, directory, error);
+    if (directory) {
+      return true;
+    }
     if (!file) {
-      if (!file_system.IsNonDirectory(path)) {
-        return true;
-      }
       outcome.kind = FileOutcome::Kind::kOpenFailed;
       outcome.error = error;
       return false;
