@@ -30,28 +30,34 @@ struct Slot {
   FileOutcome outcome;
 };
 
+// The path opened as a file, or directory set where it is to be run as a directory; null
+// with the outcome's kind and error set where it cannot be opened.
+std::unique_ptr<OpenedFile> OpenPath(const std::string& path, FileSystem& file_system,
+                                     FileOutcome& outcome, bool& directory) noexcept {
+  outcome = FileOutcome();
+  directory = false;
+  try {
+    std::unique_ptr<OpenedFile> file =
+        file_system.OpenFileUnlessDirectory(path, directory, outcome.error);
+    if (!file && !directory) {
+      outcome.kind = FileOutcome::Kind::kOpenFailed;
+    }
+    return file;
+  } catch (const std::bad_alloc&) {
+    outcome.kind = FileOutcome::Kind::kOutOfMemory;
+    return nullptr;
+  }
+}
+
 // Reads the path as a file, or tells that it is to be run as a directory (true).
 bool ReadPath(const std::string& path, FileSystem& file_system, TitleRule rule,
               std::size_t most_held_bytes, FileOutcome& outcome) noexcept {
-  outcome = FileOutcome();
-  try {
-    int error = 0;
-    bool directory = false;
-    std::unique_ptr<OpenedFile> file = file_system.OpenFileUnlessDirectory(path, directory, error);
-    if (directory) {
-      return true;
-    }
-    if (!file) {
-      outcome.kind = FileOutcome::Kind::kOpenFailed;
-      outcome.error = error;
-      return false;
-    }
+  bool directory = false;
+  std::unique_ptr<OpenedFile> file = OpenPath(path, file_system, outcome, directory);
+  if (file) {
     outcome = ScanFile(std::move(file), rule, most_held_bytes);
-  } catch (const std::bad_alloc&) {
-    outcome = FileOutcome();
-    outcome.kind = FileOutcome::Kind::kOutOfMemory;
   }
-  return false;
+  return directory;
 }
 
 }  // namespace
@@ -102,6 +108,26 @@ struct ListReadAhead::Shared {
   void DropHeldAhead(std::size_t taken_so_far);
   // The caller's: wakes the workers, to claim or to end.
   void Wake(bool all);
+  // A worker's way into the file system, which belongs to the caller: false once the run has
+  // ended, after which no worker enters it any more.
+  bool EnterFileSystem() {
+    // With the end's store to ending and its look at in_file_system, both in one total order,
+    // either the end waits for this worker, or this worker sees the end.
+    in_file_system.fetch_add(1);
+    if (ending.load()) {
+      LeaveFileSystem();
+      return false;
+    }
+    return true;
+  }
+  void LeaveFileSystem() { in_file_system.fetch_sub(1, std::memory_order_release); }
+  // The caller's, at the run's end: once this returns, no worker is in the file system.
+  void End() {
+    ending.store(true);
+    while (in_file_system.load() > 0) {
+      std::this_thread::yield();
+    }
+  }
 
   FileSystem& file_system;
   const TitleRule rule;
@@ -126,10 +152,16 @@ struct ListReadAhead::Shared {
   alignas(64) std::atomic<std::size_t> bytes_ahead{0};
   alignas(64) std::atomic<std::size_t> slow_files{0};
   alignas(64) std::atomic<std::size_t> claim_size{1};
+  alignas(64) std::atomic<bool> ending{false};
+  alignas(64) std::atomic<int> in_file_system{0};
 };
 
 void ListReadAhead::Shared::Work() noexcept {
+  if (!EnterFileSystem()) {
+    return;
+  }
   file_system.StartReaderThread();
+  LeaveFileSystem();
   SlowReads slow(blocks_read);
   while (!stopping.load(std::memory_order_relaxed)) {
     std::size_t first = 0;
@@ -248,7 +280,14 @@ void ListReadAhead::Shared::Read(SlowReads& slow, std::size_t first, std::size_t
 bool ListReadAhead::Shared::ReadOne(SlowReads& slow, std::size_t index, Slot& slot,
                                     FileOutcome& outcome, bool& directory) {
   const auto start = std::chrono::steady_clock::now();
-  directory = ReadPath(slot.path, file_system, rule, kMostTitleLineAhead, outcome);
+  if (!EnterFileSystem()) {
+    return false;
+  }
+  std::unique_ptr<OpenedFile> file = OpenPath(slot.path, file_system, outcome, directory);
+  LeaveFileSystem();
+  if (file) {
+    outcome = ScanFile(std::move(file), rule, kMostTitleLineAhead);
+  }
   if (slow.FromDevice(std::chrono::steady_clock::now() - start)) {
     slow_files.fetch_add(1, std::memory_order_relaxed);
   }
@@ -375,6 +414,7 @@ ListReadAhead::~ListReadAhead() {
   shared_->stopping.store(true);
   shared_->claims_stopped.store(true);
   shared_->Wake(true);
+  shared_->End();
   if (over_) {
     workers_.JoinAll();
   } else {

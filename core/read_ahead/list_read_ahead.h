@@ -47,7 +47,8 @@ class ListReadAhead {
   // Reads with the threads options.reading.threads allows; no thread starts before the
   // paths held have shown that there is work for it.
   ListReadAhead(FileSystem& file_system, const RunOptions& options);
-  // Workers that are still busy end on their own after what they do.
+  // Workers that are still busy end on their own after the file they read; none enters the
+  // file system any more once this returns, since the file system may end with the run.
   ~ListReadAhead();
   ListReadAhead(const ListReadAhead&) = delete;
   ListReadAhead& operator=(const ListReadAhead&) = delete;
