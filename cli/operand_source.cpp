@@ -63,14 +63,22 @@ class ListedOperands final : public OperandSource {
     }
   }
 
-  Step Next(std::string& path) override {
+  Step Next(std::string& path) override { return Take(path, true); }
+  Step TryNext(std::string& path) override { return Take(path, false); }
+  std::string Failure() const override { return failure_; }
+  bool Joined() const override { return true; }
+
+ private:
+  Step Take(std::string& path, bool may_wait) {
     if (!list_) {
       failure_ = Cannot(std::strerror(open_error_));
       return Step::kFailed;
     }
-    switch (list_->Next(path)) {
+    switch (may_wait ? list_->Next(path) : list_->TryNext(path)) {
       case ListStep::kPath:
         return Step::kPath;
+      case ListStep::kWouldWait:
+        return Step::kWouldWait;
       case ListStep::kEnd:
         return Step::kEnd;
       case ListStep::kReadFailed:
@@ -86,10 +94,6 @@ class ListedOperands final : public OperandSource {
     }
     return Step::kFailed;
   }
-  std::string Failure() const override { return failure_; }
-  bool Joined() const override { return true; }
-
- private:
   std::string Cannot(const std::string& reason) const {
     return "htmltitles-cli: cannot read the list '" + name_ + "': " + reason;
   }

@@ -35,8 +35,8 @@ std::unique_ptr<OpenedFile> ListedFiles::OpenIn(const DirectorySearch& search, s
   }
 }
 
-FileOutcome ListedFiles::Scan(std::unique_ptr<OpenedFile> file,
-                              std::size_t most_held_bytes) const noexcept {
+FileOutcome ScanFile(std::unique_ptr<OpenedFile> file, TitleRule rule,
+                     std::size_t most_held_bytes) noexcept {
   try {
     if (rule == TitleRule::kAsBrowserShows) {
       FileOutcome outcome;
@@ -49,7 +49,7 @@ FileOutcome ListedFiles::Scan(std::unique_ptr<OpenedFile> file,
       }
       return outcome;
     }
-    return Continue(std::make_unique<TitleRead>(std::move(file)), most_held_bytes);
+    return ListedFiles::Continue(std::make_unique<TitleRead>(std::move(file)), most_held_bytes);
   } catch (const std::bad_alloc&) {
     FileOutcome outcome;
     outcome.kind = FileOutcome::Kind::kOutOfMemory;
@@ -83,6 +83,24 @@ FileOutcome ListedFiles::Continue(std::unique_ptr<TitleRead> read,
   return outcome;
 }
 
+std::optional<Text> TitleOfOutcome(FileOutcome&& outcome, const Text& path,
+                                   FileSystem& file_system) {
+  switch (outcome.kind) {
+    case FileOutcome::Kind::kTitle:
+      return std::move(outcome.title);
+    case FileOutcome::Kind::kNoTitle:
+      return std::nullopt;
+    case FileOutcome::Kind::kOpenFailed:
+      ThrowOpenFailure(path, outcome.error, file_system);
+    case FileOutcome::Kind::kReadFailed:
+      ThrowReadFailure(path, outcome.error, file_system);
+    case FileOutcome::Kind::kOutOfMemory:
+    case FileOutcome::Kind::kTitleTooLong:
+      break;
+  }
+  throw EOutOfMemory();
+}
+
 std::optional<Text> ListedFiles::TitleOf(FileOutcome&& outcome, std::size_t index,
                                          FileSystem& file_system) const {
   switch (outcome.kind) {
@@ -90,15 +108,9 @@ std::optional<Text> ListedFiles::TitleOf(FileOutcome&& outcome, std::size_t inde
       return std::move(outcome.title);
     case FileOutcome::Kind::kNoTitle:
       return std::nullopt;
-    case FileOutcome::Kind::kOpenFailed:
-      ThrowOpenFailure(PathOf(index), outcome.error, file_system);
-    case FileOutcome::Kind::kReadFailed:
-      ThrowReadFailure(PathOf(index), outcome.error, file_system);
-    case FileOutcome::Kind::kOutOfMemory:
-    case FileOutcome::Kind::kTitleTooLong:
-      break;
+    default:
+      return TitleOfOutcome(std::move(outcome), PathOf(index), file_system);
   }
-  throw EOutOfMemory();
 }
 
 }  // namespace htmltitles

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/listing/file_listing.h"
 #include "core/listing/string_list.h"
@@ -52,6 +53,17 @@ struct FileOutcome {
   }
 };
 
+// Reads the opened file until its title is settled, by rule, giving up for now once its title
+// line holds more than most_held_bytes (a browser's title is never given up: it is read as far
+// as a bound of its own).
+FileOutcome ScanFile(std::unique_ptr<OpenedFile> file, TitleRule rule,
+                     std::size_t most_held_bytes) noexcept;
+
+// The title of the file at path from its outcome, or nothing; throws what the outcome stands
+// for (EFOpenError, EReadError, EOutOfMemory), worded with the path.
+std::optional<Text> TitleOfOutcome(FileOutcome&& outcome, const Text& path,
+                                   FileSystem& file_system);
+
 struct ListedFiles {
   Text prefix;
   TStringList names;
@@ -81,16 +93,15 @@ struct ListedFiles {
   }
   std::unique_ptr<OpenedFile> OpenIn(const DirectorySearch& search, std::size_t index,
                                      FileOutcome& outcome) const noexcept;
-  // Reads the opened file until its title is settled, by the files' rule, giving up for now
-  // once its title line holds more than most_held_bytes (a browser's title is never given
-  // up: it is read as far as a bound of its own).
-  FileOutcome Scan(std::unique_ptr<OpenedFile> file, std::size_t most_held_bytes) const noexcept;
+  // ScanFile by the files' rule.
+  FileOutcome Scan(std::unique_ptr<OpenedFile> file, std::size_t most_held_bytes) const noexcept {
+    return ScanFile(std::move(file), rule, most_held_bytes);
+  }
   // Goes on with a read given up for now, in the same way.
   static FileOutcome Continue(std::unique_ptr<TitleRead> read,
                               std::size_t most_held_bytes) noexcept;
 
-  // The title of file index from its outcome, or nothing; throws what the outcome stands for
-  // (EFOpenError, EReadError, EOutOfMemory), worded with the file's path.
+  // TitleOfOutcome for file index, worded with the file's path, which only a failure makes.
   std::optional<Text> TitleOf(FileOutcome&& outcome, std::size_t index,
                               FileSystem& file_system) const;
 };

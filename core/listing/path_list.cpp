@@ -17,7 +17,7 @@ PathList::PathList(int fd, PathSeparator separator, std::function<void()> before
 
 PathList::~PathList() = default;
 
-bool PathList::Fill() {
+PathList::Filled PathList::Fill(bool may_wait) {
   at_ = 0;
   filled_ = 0;
   pollfd ready{.fd = fd_, .events = POLLIN, .revents = 0};
@@ -25,40 +25,54 @@ bool PathList::Fill() {
   do {
     polled = poll(&ready, 1, 0);
   } while (polled < 0 && errno == EINTR);
-  if (polled == 0 && before_waiting_) {
-    before_waiting_();
+  if (polled == 0) {
+    if (!may_wait) {
+      return Filled::kWouldWait;
+    }
+    if (before_waiting_) {
+      before_waiting_();
+    }
   }
   for (;;) {
     const ssize_t count = read(fd_, block_.get(), kBlock);
     if (count > 0) {
       filled_ = static_cast<std::size_t>(count);
-      return true;
+      return Filled::kBlock;
     }
     if (count == 0) {
-      return false;
+      return Filled::kOver;
     }
     if (errno != EINTR) {
       error_ = errno;
-      return false;
+      return Filled::kOver;
     }
   }
 }
 
-ListStep PathList::Next(std::string& path) {
+ListStep PathList::Take(std::string& path, bool may_wait) {
   path.clear();
   if (ended_) {
     return error_ != 0 ? ListStep::kReadFailed : ListStep::kEnd;
   }
   for (;;) {
-    ++record_;
+    if (!begun_) {
+      ++record_;
+      begun_ = true;
+    }
     bool complete = false;
     while (!complete) {
-      if (at_ == filled_ && !Fill()) {
-        ended_ = true;
-        if (error_ != 0) {
-          return ListStep::kReadFailed;
+      if (at_ == filled_) {
+        const Filled filled = Fill(may_wait);
+        if (filled == Filled::kWouldWait) {
+          return ListStep::kWouldWait;
         }
-        break;
+        if (filled == Filled::kOver) {
+          ended_ = true;
+          if (error_ != 0) {
+            return ListStep::kReadFailed;
+          }
+          break;
+        }
       }
       const char* begin = block_.get() + at_;
       const std::size_t left = filled_ - at_;
@@ -66,22 +80,26 @@ ListStep PathList::Next(std::string& path) {
       const std::size_t taken =
           found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - begin)
                            : left;
-      if (path.size() + taken > kLongestPath) {
+      if (taking_.size() + taken > kLongestPath) {
         ended_ = true;
         return ListStep::kTooLong;
       }
-      path.append(begin, taken);
+      taking_.append(begin, taken);
       at_ += taken;
       if (found != nullptr) {
         ++at_;
         complete = true;
       }
     }
-    if (separator_ != '\0' && path.find('\0') != std::string::npos) {
+    begun_ = false;
+    if (separator_ != '\0' && taking_.find('\0') != std::string::npos) {
       ended_ = true;
       return ListStep::kNulInLine;
     }
-    if (!path.empty()) {
+    if (!taking_.empty()) {
+      // Swapped, so that neither the list nor its caller makes room anew for the next path.
+      path.swap(taking_);
+      taking_.clear();
       return ListStep::kPath;
     }
     if (ended_) {

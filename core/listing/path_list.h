@@ -26,6 +26,8 @@ enum class ListStep {
   kTooLong,
   // A line holds a NUL byte, which no path holds.
   kNulInLine,
+  // Only from TryNext: the next path has not come yet, and taking it would wait.
+  kWouldWait,
 };
 
 class PathList {
@@ -41,16 +43,23 @@ class PathList {
   PathList& operator=(const PathList&) = delete;
   ~PathList();
 
-  // Takes the next path into path. After anything but kPath, the list gives nothing more.
-  ListStep Next(std::string& path);
+  // Takes the next path into path. After anything but kPath (and kWouldWait), the list gives
+  // nothing more.
+  ListStep Next(std::string& path) { return Take(path, true); }
+  // The same, or kWouldWait where the path has yet to come: what has come of it is kept for
+  // the next step.
+  ListStep TryNext(std::string& path) { return Take(path, false); }
   // The error of kReadFailed.
   int Error() const { return error_; }
   // The number of the line (or record) that the last step was in, from 1.
   std::size_t Record() const { return record_; }
 
  private:
-  // Reads the next block; false at the end or on an error.
-  bool Fill();
+  enum class Filled { kBlock, kOver, kWouldWait };
+  ListStep Take(std::string& path, bool may_wait);
+  // Reads the next block; kOver at the end or on an error, kWouldWait without may_wait where
+  // the read would wait.
+  Filled Fill(bool may_wait);
 
   int fd_;
   char separator_;
@@ -61,6 +70,9 @@ class PathList {
   bool ended_ = false;
   int error_ = 0;
   std::size_t record_ = 0;
+  // The path being taken, and whether a step has begun it.
+  std::string taking_;
+  bool begun_ = false;
 };
 
 }  // namespace htmltitles

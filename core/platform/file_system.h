@@ -143,6 +143,22 @@ class FileSystem {
     return false;
   }
 
+  // The path opened as OpenFile opens it where it leads to something that is there and is not
+  // a directory (IsNonDirectory), with directory set where it does not: null with error set
+  // when it cannot be opened. Both questions, unless overridden; a file system may answer
+  // them with one look at what the path leads to, which then serves as a listing's type
+  // serves its entries.
+  virtual std::unique_ptr<OpenedFile> OpenFileUnlessDirectory(const Text& path, bool& directory,
+                                                              int& error) {
+    directory = !IsNonDirectory(path);
+    return directory ? nullptr : OpenFile(path, error);
+  }
+
+  // Called by each thread other than the caller's that opens files by their path, before its
+  // first open, as DirectorySearch::StartReaderThread is; false, doing nothing, unless
+  // overridden.
+  virtual bool StartReaderThread() { return false; }
+
   // The path made absolute against the current directory; empty when that fails.
   virtual Text FullPathName(const Text& path) = 0;
 

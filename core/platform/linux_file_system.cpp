@@ -191,6 +191,18 @@ int OpenRegularFile(int dir, const char* name, bool look_first, struct stat& inf
   return fd;
 }
 
+// A copy of the process's descriptor table for the calling thread: threads that share one
+// take the same lock for every open and close. Where the system refuses (a seccomp policy,
+// some containers), the thread shares the table. ThreadSanitizer takes a descriptor number
+// for one file process-wide, so there the threads keep sharing.
+bool OwnDescriptorTable() {
+#if defined(__SANITIZE_THREAD__)
+  return false;
+#else
+  return unshare(CLONE_FILES) == 0;
+#endif
+}
+
 // The calling thread's id, asked of the system once per thread.
 pid_t ThisThread() {
   thread_local const pid_t id = gettid();
@@ -248,17 +260,8 @@ class LinuxDirectorySearch final : public DirectorySearch {
     return OpenedOrNull(fd, info);
   }
 
-  bool StartReaderThread() const override {
-    // A copy of the process's table, this directory's descriptor included: threads that
-    // share one take the same lock for every open and close. Where the system refuses (a
-    // seccomp policy, some containers), the thread shares the table. ThreadSanitizer takes a
-    // descriptor number for one file process-wide, so there the threads keep sharing.
-#if defined(__SANITIZE_THREAD__)
-    return false;
-#else
-    return unshare(CLONE_FILES) == 0;
-#endif
-  }
+  // This directory's descriptor is in the copy too.
+  bool StartReaderThread() const override { return OwnDescriptorTable(); }
 
   std::unique_ptr<DirectorySearch> OpenSubdirectory(std::string_view name, bool follow_links,
                                                     int& error) const override {
@@ -364,6 +367,26 @@ bool LinuxFileSystem::IsNonDirectory(const Text& path) {
   struct stat info {};
   return !NamesNothing(path) && stat(path.empty() ? "/" : path.c_str(), &info) == 0 &&
          !S_ISDIR(info.st_mode);
+}
+
+std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFileUnlessDirectory(const Text& path,
+                                                                     bool& directory, int& error) {
+  struct stat info {};
+  directory = NamesNothing(path) || stat(path.empty() ? "/" : path.c_str(), &info) != 0 ||
+              S_ISDIR(info.st_mode);
+  if (directory) {
+    return nullptr;
+  }
+  error = ErrorForType(info);
+  if (error != 0) {
+    return nullptr;
+  }
+  const int fd = OpenRegularFile(AT_FDCWD, path.c_str(), false, info, error);
+  return OpenedOrNull(fd, info);
+}
+
+bool LinuxFileSystem::StartReaderThread() {
+  return OwnDescriptorTable();
 }
 
 Text LinuxFileSystem::FullPathName(const Text& path) {

@@ -27,6 +27,12 @@ class LinuxFileSystem final : public FileSystem {
                                               int& error) override;
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override;
   bool IsNonDirectory(const Text& path) override;
+  // One stat: a regular file is then opened at once, as a listed regular file is, and
+  // anything else that is not a directory fails as OpenFile fails for it.
+  std::unique_ptr<OpenedFile> OpenFileUnlessDirectory(const Text& path, bool& directory,
+                                                      int& error) override;
+  // A copy of the process's descriptor table for the calling thread, where the system gives one.
+  bool StartReaderThread() override;
   Text FullPathName(const Text& path) override;
   Text ErrorMessage(int error) override;
   Text FixedText(std::string_view utf8) override;

@@ -1,19 +1,18 @@
 #include "core/run/paths_run.h"
 
-#include "core/decode/browser_title_read.h"
 #include "core/failures/exceptions.h"
-#include "core/title/title_extraction.h"
+#include "core/listing/listed_files.h"
+#include "core/read_ahead/list_read_ahead.h"
 
 namespace htmltitles {
 namespace {
 
-// A file given by its path is read as the one entry of a run of its own.
-void ReadFileOperand(PathsWindow& window, FileSystem& file_system, const std::string& path,
+// A file given by its path is shown as the one entry of a run of its own.
+void ShowFileOperand(PathsWindow& window, FileSystem& file_system, ListReadAhead::Entry& entry,
                      const RunOptions& options) {
   try {
-    window.ShowFileOperand(path, options.reading.rule == TitleRule::kAsBrowserShows
-                                     ? ExtractBrowserTitle(path, file_system)
-                                     : ExtractTitle(path, file_system));
+    window.ShowFileOperand(entry.path,
+                           TitleOfOutcome(std::move(entry.outcome), entry.path, file_system));
   } catch (const EStreamError& failure) {
     if (options.failures != FileFailures::kReportAndGoOn) {
       throw;
@@ -39,24 +38,42 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
                      ParseTimingPoints& timing, const RunOptions& options) {
   const bool joined = source.Joined();
   timing.StartParseTiming();
+  ListReadAhead ahead(file_system, options);
   bool complete = true;
+  bool source_open = true;
+  bool source_failed = false;
   for (std::string path;;) {
     if (window.RunAbandoned()) {
       complete = false;
       break;
     }
-    const PathSource::Step step = source.Next(path);
-    if (step == PathSource::Step::kFailed) {
-      return PathsRunEnd::kSourceFailed;
+    // The paths that have come are taken while there is room for them; the source is waited
+    // for only once every path taken has been shown, so that no record waits for the list.
+    while (source_open && ahead.HasRoom()) {
+      const PathSource::Step step = ahead.Holds() ? source.TryNext(path) : source.Next(path);
+      if (step == PathSource::Step::kWouldWait) {
+        break;
+      }
+      if (step != PathSource::Step::kPath) {
+        source_open = false;
+        source_failed = step == PathSource::Step::kFailed;
+        break;
+      }
+      ahead.Add(path);
     }
-    if (step == PathSource::Step::kEnd) {
+    if (!ahead.Holds()) {
+      if (source_failed) {
+        return PathsRunEnd::kSourceFailed;
+      }
+      ahead.Over();
       break;
     }
-    if (file_system.IsNonDirectory(path)) {
-      ReadFileOperand(window, file_system, path, options);
+    ListReadAhead::Entry entry = ahead.Next();
+    if (!entry.directory) {
+      ShowFileOperand(window, file_system, entry, options);
       continue;
     }
-    window.ReadDirectory(path, joined);
+    window.ReadDirectory(entry.path, joined);
     const RunEnd end = ReadDirectory(window, file_system, options);
     if (end == RunEnd::kAbandoned) {
       complete = false;

@@ -3,7 +3,9 @@
 // entry of a run of its own; a directory is read by the one-directory run, or walked as a
 // tree where the listing descends or sorts by name. With FileFailures::kReportAndGoOn, a file
 // given by its path that cannot be read, or a directory that cannot be listed, is reported
-// and the run goes on with the next path. The whole run is timed as one.
+// and the run goes on with the next path. The whole run is timed as one. With more than one
+// thread, workers tell file from directory and read the files ahead of the caller as the
+// paths come (ListReadAhead), with the same outcome; a directory is met in its place.
 #pragma once
 
 #include <optional>
@@ -21,11 +23,15 @@ namespace htmltitles {
 // Where the paths of a run come from.
 class PathSource {
  public:
-  enum class Step { kPath, kEnd, kFailed };
+  // kWouldWait only from TryNext.
+  enum class Step { kPath, kEnd, kFailed, kWouldWait };
 
   virtual ~PathSource() = default;
   // Takes the next path into path; after anything but kPath the source gives nothing more.
   virtual Step Next(std::string& path) = 0;
+  // The same, or kWouldWait where taking the next path would wait for it, as for a pipe's
+  // writer: the run asks so while it holds paths still to read. Next, unless overridden.
+  virtual Step TryNext(std::string& path) { return Next(path); }
   // Whether a record's path is the path given joined with the file's path below it: not for
   // the current directory read because no path was given.
   virtual bool Joined() const = 0;
@@ -57,7 +63,9 @@ enum class PathsRunEnd {
 // (checked before each path), a directory cannot be listed and failures end the run, or an
 // exception leaves it (a file that cannot be read, unless failures go on). timing starts
 // before the first path and shows its time once the records are over, unless the run was
-// abandoned or the source failed.
+// abandoned or the source failed. The paths that have come are taken ahead while there is
+// room (TryNext); the source is waited for (Next) only once every path it gave has been
+// shown, so that a record never waits for the paths after it.
 PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& source,
                      ParseTimingPoints& timing, const RunOptions& options);
 

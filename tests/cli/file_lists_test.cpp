@@ -144,6 +144,60 @@ TEST_F(FileLists, EachListedPathGivesWhatItGivesAsAnOperand) {
   }
 }
 
+// Lists long enough that workers read far ahead of the caller, with files, directories, files
+// that cannot be read and missing paths among them: at every thread count, with and without
+// -k, what one thread gives for the same operands, failures in the same place with the same
+// words.
+TEST_F(FileLists, LongMixedListsGiveWhatOneThreadGivesForTheOperands) {
+  std::filesystem::create_directory(cwd_ / "many");
+  Words pages;
+  for (int page = 0; page < 600; ++page) {
+    const std::string name = "many/p" + std::to_string(page) + ".htm";
+    cwd_.Write(name, "<title>Page " + std::to_string(page) + "</title>");
+    pages.push_back(name);
+  }
+  // A title line longer than a worker reads at once, and one counted among the bytes ahead.
+  cwd_.Write("long.htm", "<title>" + std::string(size_t{3} << 20, 'l') + "</title>");
+  cwd_.Write("wide.htm", "<title>" + std::string(8 * 1024, 'w') + "</title>");
+  const auto around = [&pages](const Words& middle) {
+    Words paths(pages.begin(), pages.begin() + 300);
+    paths.insert(paths.end(), middle.begin(), middle.end());
+    paths.insert(paths.end(), pages.begin() + 300, pages.end());
+    return paths;
+  };
+  struct Case {
+    const char* name;
+    Words paths;
+  };
+  const Case cases[] = {
+      {"files", pages},
+      {"directories among files", around({"site", "a.htm", "site/sub/", "."})},
+      {"a file that cannot be read among files", around({"fifo.htm"})},
+      {"a missing path among files", around({"missing/page.htm"})},
+      {"long titles among files", around({"long.htm", "wide.htm", "long.htm"})},
+      {"all of them",
+       around({"wide.htm", "fifo.htm", "site", "missing", "long.htm", "fifo.htm", "a.htm"})},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::string list;
+    for (const std::string& path : row.paths) {
+      list += path + '\0';
+    }
+    cwd_.Write("list", list);
+    for (const Words& mode : {Words{"-H"}, Words{"-Hk"}}) {
+      const Outcome expected = Run(Joined(mode, Joined({"-j1", "--"}, row.paths)));
+      for (const char* threads : {"-j1", "-j8"}) {
+        SCOPED_TRACE(testing::PrintToString(mode) + " " + threads);
+        const Outcome listed = Run(Joined(mode, {threads, "--files0-from", "list"}));
+        EXPECT_EQ(listed.status, expected.status);
+        EXPECT_EQ(listed.out, expected.out);
+        EXPECT_EQ(WithoutTheTime(listed.err), WithoutTheTime(expected.err));
+      }
+    }
+  }
+}
+
 // What the comparison above rests on: the listed paths are read, each as its operand is.
 TEST_F(FileLists, ListedPathsAreReadAsOperandsAre) {
   cwd_.Write("list", "page.txt\0site\0new\nline.htm\0"s);

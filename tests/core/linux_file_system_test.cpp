@@ -79,6 +79,8 @@ std::string OpenFailureMessage(const std::string& full_path, int error) {
   return "Datei " + full_path + " kann nicht geöffnet werden. " + std::strerror(error);
 }
 
+// A listed path opened unless it is a directory fails the same way, where something that is
+// not a directory is there; otherwise it is a directory to run, as IsNonDirectory tells.
 TEST(LinuxOpenFile, AnythingButARegularFileFailsAtOnceWithItsSystemText) {
   struct Case {
     const char* name;
@@ -121,6 +123,14 @@ TEST(LinuxOpenFile, AnythingButARegularFileFailsAtOnceWithItsSystemText) {
     EXPECT_EQ(error, row.error) << std::strerror(error);
     EXPECT_THROW_MSG(ExtractTitle(path, file_system), EFOpenError,
                      OpenFailureMessage(path, row.error));
+
+    bool directory = false;
+    error = 0;
+    EXPECT_EQ(file_system.OpenFileUnlessDirectory(path, directory, error), nullptr);
+    EXPECT_EQ(directory, !file_system.IsNonDirectory(path));
+    if (!directory) {
+      EXPECT_EQ(error, row.error) << std::strerror(error);
+    }
   }
 }
 

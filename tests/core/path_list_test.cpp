@@ -118,5 +118,30 @@ TEST(PathList, CallsBeforeWaitingForThePipe) {
   close(ends[0]);
 }
 
+// Without waiting, a path that has yet to come, whole or in part, is kWouldWait, never the
+// call before waiting: what came of it is kept, and its record keeps its number.
+TEST(PathList, TriesWithoutWaitingAndKeepsWhatCameOfAPath) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+  int calls = 0;
+  PathList list(ends[0], PathSeparator::kLine, [&] { ++calls; });
+  std::string path;
+  EXPECT_EQ(list.TryNext(path), ListStep::kWouldWait);
+  ASSERT_EQ(write(ends[1], "a\nb", 3), 3);
+  EXPECT_EQ(list.TryNext(path), ListStep::kPath);
+  EXPECT_EQ(path, "a");
+  EXPECT_EQ(list.TryNext(path), ListStep::kWouldWait);
+  ASSERT_EQ(write(ends[1], "c\n\nd", 4), 4);
+  EXPECT_EQ(list.TryNext(path), ListStep::kPath);
+  EXPECT_EQ(path, "bc");
+  EXPECT_EQ(list.TryNext(path), ListStep::kWouldWait);
+  ASSERT_EQ(write(ends[1], "\0e\n"s.data(), 3), 3);
+  EXPECT_EQ(list.TryNext(path), ListStep::kNulInLine);
+  EXPECT_EQ(list.Record(), 4u) << "the line that d began";
+  EXPECT_EQ(calls, 0);
+  close(ends[1]);
+  close(ends[0]);
+}
+
 }  // namespace
 }  // namespace htmltitles

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +37,56 @@ class ListedPaths final : public PathSource {
   std::vector<std::string> paths_;
   bool fails_at_end_;
   std::size_t next_ = 0;
+};
+
+// Paths in bursts, as a pipe's writer gives them: TryNext has nothing more at a burst's end,
+// and Next, which would wait for the next burst, notes how many paths the window has shown.
+class BurstsOfPaths final : public PathSource {
+ public:
+  BurstsOfPaths(std::vector<std::vector<std::string>> bursts,
+                const std::vector<std::string>& shown_lines)
+      : bursts_(std::move(bursts)), shown_lines_(shown_lines) {}
+  Step Next(std::string& path) override {
+    if (TryNext(path) == Step::kPath) {
+      return Step::kPath;
+    }
+    shown_when_waited.push_back(Shown());
+    given_when_waited.push_back(given_);
+    if (burst_ == bursts_.size()) {
+      return Step::kEnd;
+    }
+    ++burst_;
+    next_ = 0;
+    return Next(path);
+  }
+  Step TryNext(std::string& path) override {
+    if (burst_ == 0 || burst_ > bursts_.size() || next_ == bursts_[burst_ - 1].size()) {
+      return Step::kWouldWait;
+    }
+    path = bursts_[burst_ - 1][next_++];
+    ++given_;
+    return Step::kPath;
+  }
+  bool Joined() const override { return true; }
+
+  std::vector<std::size_t> shown_when_waited;
+  std::vector<std::size_t> given_when_waited;
+
+ private:
+  // Each path shows a file's line or a directory's "read" line first.
+  std::size_t Shown() const {
+    return static_cast<std::size_t>(
+        std::count_if(shown_lines_.begin(), shown_lines_.end(), [](const std::string& line) {
+          return line.starts_with("file ") || line.starts_with("read ");
+        }));
+  }
+
+  std::vector<std::vector<std::string>> bursts_;
+  const std::vector<std::string>& shown_lines_;
+  // The burst being given, from 1; 0 before the first.
+  std::size_t burst_ = 0;
+  std::size_t next_ = 0;
+  std::size_t given_ = 0;
 };
 
 // Lines as "path=title", "untitled path", "file path=title", "read directory", "cannot list
@@ -169,6 +220,26 @@ TEST_F(PathsRun, AbandonedOrFailedSourceEndsWithoutTheTime) {
   window.abandon_after = 1 << 30;
   EXPECT_EQ(Run({page}, {}, true), PathsRunEnd::kSourceFailed);
   EXPECT_EQ(window.lines, (std::vector<std::string>{"start", "file " + page + "=any name"}));
+}
+
+// The source is waited for only once every path it gave has been read and shown, however
+// many threads read ahead: no record waits for the paths after it.
+TEST_F(PathsRun, SourceIsWaitedForOnlyOnceEveryPathTakenIsShown) {
+  const std::string page = site / "page.txt";
+  const std::string d = site / "d";
+  for (const unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE(threads);
+    window.lines.clear();
+    BurstsOfPaths source({std::vector<std::string>(600, page), {page, d, page}, {d}}, window.lines);
+    EXPECT_EQ(RunPaths(window, file_system, source, window,
+                       {.listing = {.descend = false},
+                        .reading = {.threads = FixedReadThreads(threads)}}),
+              PathsRunEnd::kDone);
+    EXPECT_EQ(source.given_when_waited, (std::vector<std::size_t>{0, 600, 603, 604}));
+    EXPECT_EQ(source.shown_when_waited, source.given_when_waited);
+    // The start, each page's line, each directory's two and the end's two.
+    EXPECT_EQ(window.lines.size(), 1 + 602 + 2 * 2 + 2u);
+  }
 }
 
 }  // namespace

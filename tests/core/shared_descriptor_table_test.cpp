@@ -22,7 +22,9 @@
 #include "core/failures/exceptions.h"
 #include "core/platform/linux_file_system.h"
 #include "core/run/parse_command.h"
+#include "core/run/paths_run.h"
 #include "core/run/tree_run.h"
+#include "tests/support/listed_pages.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_lines_window.h"
@@ -122,7 +124,7 @@ class DescriptorLimit {
   rlimit before_{};
 };
 
-using RunOf = std::function<void(TreeWindow&, FileSystem&, unsigned threads)>;
+using RunOf = std::function<void(test::TreeLinesWindow&, FileSystem&, unsigned threads)>;
 
 // The lines of a run, the exception that ended it last.
 std::vector<std::string> LinesOf(const RunOf& run, FileSystem& file_system, const std::string& top,
@@ -204,6 +206,16 @@ TEST(SharedDescriptorTable, UnderALowLimitEveryThreadCountGivesWhatOneThreadGive
                          FileFailures::kEndTheRun);
        },
        2},
+      {"a list of the pages and two directories",
+       [](test::TreeLinesWindow& window, FileSystem& file_system, unsigned threads) {
+         test::VectorOfPaths source(
+             test::PagesAmongDirectories(window.DirectoryText(), "d1", "d2/e0"));
+         ParseTimingPoints timing;
+         RunPaths(window, file_system, source, timing,
+                  {.listing = {.sort_by_name = true},
+                   .reading = {.threads = FixedReadThreads(threads)}});
+       },
+       4},
   };
   LinuxFileSystem own_tables;
   SharedTableFileSystem shared_table;

@@ -1,7 +1,7 @@
 // Memory that runs out on a worker thread, at whichever of its allocations, changes nothing a
 // run shows: the titles one thread shows, or the end at memory that ran out as one thread
 // ends there; never a run that does not end. Each allocation on the workers fails in turn, in
-// the tree walk and in the one-directory run.
+// the tree walk, in the one-directory run and in a run over a list of paths.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,8 +17,10 @@
 #include "core/failures/exceptions.h"
 #include "core/platform/linux_file_system.h"
 #include "core/run/parse_command.h"
+#include "core/run/paths_run.h"
 #include "core/run/tree_run.h"
 #include "tests/support/failing_allocation.h"
+#include "tests/support/listed_pages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tree_lines_window.h"
 #include "tests/support/watchdog.h"
@@ -44,6 +46,8 @@ class WorkerFirstFileSystem final : public FileSystem {
     return Wrapped(real_.OpenSearch(directory, need_directory_bit, error), gate_);
   }
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override {
+    gate_->WorkerStarts();
+    gate_->CallerReads();
     return real_.OpenFile(path, error);
   }
   bool IsNonDirectory(const Text& path) override { return real_.IsNonDirectory(path); }
@@ -117,7 +121,7 @@ class WorkerFirstFileSystem final : public FileSystem {
   std::shared_ptr<Gate> gate_;
 };
 
-using RunOf = std::function<void(TreeWindow&, FileSystem&, unsigned threads)>;
+using RunOf = std::function<void(test::TreeLinesWindow&, FileSystem&, unsigned threads)>;
 
 // The lines of a run, the exception that ended it last. With more than one thread, the
 // caller reads a file only once a worker has started.
@@ -253,6 +257,15 @@ TEST(WorkerAllocationFailure, EachFailingAllocationOnAWorkerGivesWhatOneThreadGi
          ParseTimingPoints timing;
          RunParseCommand(window, file_system, timing, FixedReadThreads(threads),
                          FileFailures::kEndTheRun);
+       }},
+      {"a list of the pages and two directories",
+       [](test::TreeLinesWindow& window, FileSystem& file_system, unsigned threads) {
+         test::VectorOfPaths source(
+             test::PagesAmongDirectories(window.DirectoryText(), "d1", "d2/e0"));
+         ParseTimingPoints timing;
+         RunPaths(window, file_system, source, timing,
+                  {.listing = {.sort_by_name = true},
+                   .reading = {.threads = FixedReadThreads(threads)}});
        }},
   };
   for (const Engine& engine : engines) {
