@@ -238,6 +238,9 @@ struct TreeWalk::Shared {
   bool ClaimListing(NodeList::iterator at, bool near, bool may_list, Claim& claim, bool& bounded,
                     bool& closed);
   bool ClaimFiles(NodeList::iterator at, bool near, Claim& claim, bool& bounded, bool& closed);
+  // How many files from first a worker claims of the node now: none where what is held
+  // ahead leaves no room.
+  std::size_t FilesToClaim(const TreeNode& node, bool near, std::size_t first) const;
   // Until there may be new work: looks for a while, then sleeps. Called with lock held.
   void AwaitWork(std::unique_lock<std::mutex>& lock, bool bounded);
   // Does the claim, a listing (with the first of its files) or files to read.
@@ -461,15 +464,32 @@ bool TreeWalk::Shared::ClaimFiles(NodeList::iterator at, bool near, Claim& claim
   const std::size_t count = node.claim_end;
   std::size_t first = node.claimed.load(std::memory_order_relaxed);
   closed = first >= count && !node.listing_goes_on;
-  if (first >= count) {
-    return false;
+  // The caller claims its next file without the lock: a claim that lost to it tries again
+  // from where the caller left off, since nothing would wake this worker for the rest.
+  while (first < count) {
+    const std::size_t take = FilesToClaim(node, near, first);
+    if (take == 0) {
+      bounded = true;
+      return false;
+    }
+    if (node.claimed.compare_exchange_strong(first, first + take)) {
+      files_ahead.fetch_add(take, std::memory_order_relaxed);
+      claim = {at, false, first, first + take};
+      return true;
+    }
   }
+  closed = !node.listing_goes_on;
+  return false;
+}
+
+std::size_t TreeWalk::Shared::FilesToClaim(const TreeNode& node, bool near,
+                                           std::size_t first) const {
   const std::size_t ahead = files_ahead.load(std::memory_order_relaxed);
   const std::size_t room = near ? kBatch : ahead < most_files_ahead ? most_files_ahead - ahead : 0;
   // A listing's slots may be more than are held ahead once the caller takes outcomes.
   const std::size_t window_end =
       node.taken.load(std::memory_order_acquire) + std::min(node.slots.Made(), kMostSlots);
-  const std::size_t in_ring = node.listing_goes_on ? count - first
+  const std::size_t in_ring = node.listing_goes_on ? node.claim_end - first
                               : window_end > first ? window_end - first
                                                    : 0;
   // Near the caller, a claim is no longer than its distance from the caller's file: the
@@ -479,14 +499,7 @@ bool TreeWalk::Shared::ClaimFiles(NodeList::iterator at, bool near, Claim& claim
     const std::size_t taken = node.taken.load(std::memory_order_relaxed);
     size = std::min(size, first > taken ? std::max<std::size_t>((first - taken) / 4, 1) : 1);
   }
-  const std::size_t take = std::min({size, count - first, in_ring, room});
-  if (take > 0 && node.claimed.compare_exchange_strong(first, first + take)) {
-    files_ahead.fetch_add(take, std::memory_order_relaxed);
-    claim = {at, false, first, first + take};
-    return true;
-  }
-  bounded = bounded || take == 0;
-  return false;
+  return std::min({size, node.claim_end - first, in_ring, room});
 }
 
 bool TreeWalk::Shared::MoreWork(const Claim& claim) const {
