@@ -68,7 +68,7 @@ void WorkerPool::DetachAll() {
 }
 
 bool ThreadsPay(std::chrono::steady_clock::duration took, std::size_t done, std::size_t left) {
-  constexpr auto kWorthThreads = std::chrono::milliseconds(3);
+  constexpr auto kWorthThreads = std::chrono::microseconds(1500);
   return done > 0 &&
          took * static_cast<std::int64_t>(left) / static_cast<std::int64_t>(done) >= kWorthThreads;
 }

@@ -50,7 +50,10 @@ class WorkerPool {
 // Whether threads pay for the left files still to read, where the done files read before
 // them took took in all: only where the rest would take longer than starting threads costs. A
 // directory of 300 pages of 8 KB took 1.5 ms alone and 2.0 ms with eight threads from the start;
-// 1,000 took 3.8 ms and 3.1 ms.
+// 1,000 took 3.8 ms and 3.1 ms. The first file, read while the process is cold, takes two to
+// three times the others: judged by it, 100 pages of 8 KB stay alone, and 200 pages of 1 MB of
+// which a few are read whole, 1.8 ms alone in the process and 1.6 ms with threads from the
+// second file on, get them.
 bool ThreadsPay(std::chrono::steady_clock::duration took, std::size_t done, std::size_t left);
 
 // How many of wanted threads to start at most: under a limit on the address space, threads
