@@ -342,20 +342,24 @@ void TreeWalk::Shared::OpenAgainAt(NodeList::iterator at) {
 void TreeWalk::Shared::Read(Reader& me, const Claim& claim) {
   TreeNode& node = *claim.node;
   int error = 0;
-  const DirectorySearch* search = me.SearchOf(node.handle, *this, error);
+  // A list's paths are opened by their paths, not in a directory.
+  const DirectorySearch* search =
+      node.listed_paths ? nullptr : me.SearchOf(node.handle, *this, error);
   const auto start = std::chrono::steady_clock::now();
   bool long_title = false;
   for (std::size_t index = claim.first; index < claim.end; ++index) {
     Slot& slot = node.SlotOf(index);
     FileOutcome outcome;
-    const bool kept = search != nullptr && !claims_stopped.load(std::memory_order_relaxed) &&
-                      ReadOne(me, *search, node, index, outcome);
+    bool directory = false;
+    const bool kept = (search != nullptr || node.listed_paths) &&
+                      !claims_stopped.load(std::memory_order_relaxed) &&
+                      ReadOne(me, search, node, index, outcome, directory);
     if (!long_title && outcome.HeldBytes() > kUncountedTitle) {
       long_title = true;
       claim_size.store(1, std::memory_order_relaxed);
     }
-    if (!kept) {
-      Publish(slot, Slot::kLeft);
+    if (!kept || directory) {
+      Publish(slot, kept ? Slot::kDirectory : Slot::kLeft);
       continue;
     }
     if (outcome.Fails() && options.failures == FileFailures::kEndTheRun) {
@@ -381,13 +385,20 @@ void TreeWalk::Shared::AdjustClaimSize(std::chrono::steady_clock::duration took,
   }
 }
 
-bool TreeWalk::Shared::ReadOne(Reader& me, const DirectorySearch& search, TreeNode& node,
-                               std::size_t index, FileOutcome& outcome) {
+bool TreeWalk::Shared::ReadOne(Reader& me, const DirectorySearch* search, TreeNode& node,
+                               std::size_t index, FileOutcome& outcome, bool& directory) {
   const auto start = std::chrono::steady_clock::now();
-  outcome = node.files->ReadIn(search, index, kMostTitleLineAhead);
+  if (search != nullptr) {
+    outcome = node.files->ReadIn(*search, index, kMostTitleLineAhead);
+  } else if (!ReadPath(me, node.paths[index], outcome, directory)) {
+    return false;
+  }
   // Only reading counts: a worker that waits for room below is no sign of a slow disk.
   if (me.slow.FromDevice(std::chrono::steady_clock::now() - start)) {
     slow_files.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (directory) {
+    return true;
   }
   std::size_t reserved = 0;
   // A longer title line goes on once there is room for more of it, or at once to its end
@@ -604,7 +615,8 @@ void TreeWalk::StartWorkers() {
   const TreeNode& current = shared_->nodes.front();
   // Workers reach a directory through a way to open it anew on their own thread.
   int error = 0;
-  if (!current.handle || !current.handle->search->ReopenOnThisThread(error)) {
+  if (!current.listed_paths &&
+      (!current.handle || !current.handle->search->ReopenOnThisThread(error))) {
     workers_.LowerMost(0);
     return;
   }
@@ -726,24 +738,30 @@ void TreeWalk::Shared::AwaitListing(const TreeNode& node) {
 }
 
 FileOutcome TreeWalk::NextFile() {
-  Shared& shared = *shared_;
-  TreeNode& node = shared.nodes.front();
   const std::size_t index = next_file_++;
   if (!workers_considered_ && !NoWorkers()) {
     StartWorkersIfTheyPay(index);
   }
   GrowIfSlow();
+  bool directory = false;
+  return TakeFile(index, directory);
+}
 
+FileOutcome TreeWalk::TakeFile(std::size_t index, bool& directory) {
+  Shared& shared = *shared_;
+  TreeNode& node = shared.nodes.front();
   std::size_t unclaimed = index;
   if (node.claimed.load(std::memory_order_relaxed) <= index &&
       node.claimed.compare_exchange_strong(unclaimed, index + 1)) {
-    FileOutcome outcome = ReadHere(index);
+    FileOutcome outcome = ReadHere(index, directory);
     node.taken.store(index + 1, std::memory_order_release);
     return outcome;
   }
   Slot& slot = node.SlotOf(index);
   shared.AwaitSlot(slot);
-  const bool left = slot.state.load(std::memory_order_acquire) == Slot::kLeft;
+  const unsigned char state = slot.state.load(std::memory_order_acquire);
+  const bool left = state == Slot::kLeft;
+  directory = state == Slot::kDirectory;
   FileOutcome outcome = std::move(slot.outcome);
   slot.outcome = FileOutcome();
   slot.state.store(Slot::kFree, std::memory_order_relaxed);
@@ -753,7 +771,7 @@ FileOutcome TreeWalk::NextFile() {
     shared.bytes_ahead.fetch_sub(bytes, std::memory_order_relaxed);
   }
   shared.GiveRoom();
-  return left ? ReadHere(index) : std::move(outcome);
+  return left ? ReadHere(index, directory) : std::move(outcome);
 }
 
 bool TreeWalk::LetWorkersGo() {
@@ -779,14 +797,14 @@ void TreeWalk::ListHere() {
   shared.Settle(*caller_, at, listing, nullptr);
 }
 
-FileOutcome TreeWalk::ReadHere(std::size_t index) {
+FileOutcome TreeWalk::ReadHere(std::size_t index, bool& directory) {
   if (NoWorkers()) {
-    return ReadHereOnce(index);
+    return ReadHereOnce(index, directory);
   }
   const auto start = std::chrono::steady_clock::now();
-  FileOutcome outcome = ReadHereOnce(index);
+  FileOutcome outcome = ReadHereOnce(index, directory);
   if (outcome.OutOfResources() && LetWorkersGo()) {
-    outcome = ReadHereOnce(index);
+    outcome = ReadHereOnce(index, directory);
   }
   if (caller_->slow.FromDevice(std::chrono::steady_clock::now() - start)) {
     shared_->slow_files.fetch_add(1, std::memory_order_relaxed);
@@ -794,8 +812,12 @@ FileOutcome TreeWalk::ReadHere(std::size_t index) {
   return outcome;
 }
 
-FileOutcome TreeWalk::ReadHereOnce(std::size_t index) {
+FileOutcome TreeWalk::ReadHereOnce(std::size_t index, bool& directory) {
   TreeNode& node = shared_->nodes.front();
+  if (node.listed_paths) {
+    return ReadListedPath(shared_->file_system, node.paths[index], shared_->options.reading.rule,
+                          kWhole, directory);
+  }
   int error = 0;
   const DirectorySearch* search = caller_->SearchOf(node.handle, *shared_, error);
   if (search == nullptr) {

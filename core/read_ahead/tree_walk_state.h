@@ -67,9 +67,10 @@ inline void Release(const std::shared_ptr<Handle>& handle) {
 }
 
 // One file's outcome: kReady once a worker wrote it (release order), kLeft when the worker
-// left the file to the caller.
+// left the file to the caller, kDirectory when a listed path is a directory (or nothing at
+// all), which the caller runs in its place.
 struct Slot {
-  enum : unsigned char { kFree, kReady, kLeft };
+  enum : unsigned char { kFree, kReady, kLeft, kDirectory };
   std::atomic<unsigned char> state{kFree};
   FileOutcome outcome;
 };
@@ -78,11 +79,14 @@ struct Slot {
 // more as its names come, before workers may claim the files they are for; until the caller
 // takes an outcome, file i's slot is slot i, so that more slots leave every outcome where it
 // is. Made by one thread; read by any once a claim (under the walk's lock) tells of them.
-class Slots {
+// A list's paths are kept the same way, made as they come; while fewer than the most, every
+// path held is below the slots made, so that more slots leave each where it is too.
+template <typename Item>
+class Ring {
  public:
-  Slots() = default;
-  Slots(Slots&& other) noexcept { *this = std::move(other); }
-  Slots& operator=(Slots&& other) noexcept {
+  Ring() = default;
+  Ring(Ring&& other) noexcept { *this = std::move(other); }
+  Ring& operator=(Ring&& other) noexcept {
     segment_ = other.segment_;
     capacity_ = other.capacity_;
     segments_ = std::move(other.segments_);
@@ -94,18 +98,18 @@ class Slots {
   void Reserve(std::size_t segment, std::size_t most) {
     segment_ = std::max<std::size_t>(segment, 1);
     const std::size_t segments = (most + segment_ - 1) / segment_;
-    segments_ = std::make_unique<std::unique_ptr<Slot[]>[]>(segments);
+    segments_ = std::make_unique<std::unique_ptr<Item[]>[]>(segments);
     capacity_ = segments * segment_;
   }
   // Makes segments until count slots are there, as far as reserved; throws std::bad_alloc.
   void MakeUpTo(std::size_t count) {
     for (std::size_t made = Made(); made < count && made < capacity_; made += segment_) {
-      segments_[made / segment_] = std::make_unique<Slot[]>(segment_);
+      segments_[made / segment_] = std::make_unique<Item[]>(segment_);
       made_.store(made + segment_, std::memory_order_relaxed);
     }
   }
   std::size_t Made() const { return made_.load(std::memory_order_relaxed); }
-  Slot& operator[](std::size_t index) const {
+  Item& operator[](std::size_t index) const {
     const std::size_t at = index % Made();
     return segments_[at / segment_][at % segment_];
   }
@@ -113,9 +117,11 @@ class Slots {
  private:
   std::size_t segment_ = 1;
   std::size_t capacity_ = 0;
-  std::unique_ptr<std::unique_ptr<Slot[]>[]> segments_;
+  std::unique_ptr<std::unique_ptr<Item[]>[]> segments_;
   std::atomic<std::size_t> made_{0};
 };
+
+using Slots = Ring<Slot>;
 
 // A directory of the walk.
 struct TreeNode {
@@ -141,6 +147,11 @@ struct TreeNode {
   std::shared_ptr<ListedFiles> files;
   std::shared_ptr<Handle> handle;
   Slots slots;
+  // The top of a walk over a list: its files are the paths the caller adds, each opened by
+  // its path, kept in paths (file i's in paths[i] until the caller takes it) and told from a
+  // directory as it is read. Its listing goes on until the caller says the list is over.
+  bool listed_paths = false;
+  Ring<Text> paths;
 
   // Under the walk's lock: workers claim files below claim_end. While the caller's listing
   // goes on (listing_goes_on), they are the names listed so far that have their slots, and
@@ -158,6 +169,15 @@ struct TreeNode {
 };
 
 using NodeList = std::list<TreeNode>;
+
+// A listed path opened as a file, with directory set where it is to be run as a directory
+// instead; null with the outcome's kind and error set where it cannot be opened.
+std::unique_ptr<OpenedFile> OpenListedPath(FileSystem& file_system, const Text& path,
+                                           FileOutcome& outcome, bool& directory) noexcept;
+// A listed path read as a file, as far as most_held_bytes of its title line, unless it is to
+// be run as a directory (directory set, the outcome telling nothing).
+FileOutcome ReadListedPath(FileSystem& file_system, const Text& path, TitleRule rule,
+                           std::size_t most_held_bytes, bool& directory) noexcept;
 
 // What listing a node gave, settled on the node under the walk's lock.
 struct Listing {
@@ -279,8 +299,12 @@ struct TreeWalk::Shared {
   // Reads file index into outcome, its title counted among the bytes held ahead; false where
   // the caller is to read the file itself: what it holds does not fit, or memory or
   // descriptors ran out here (where directories listed ahead hold some).
-  bool ReadOne(Reader& me, const DirectorySearch& search, TreeNode& node, std::size_t index,
-               FileOutcome& outcome);
+  bool ReadOne(Reader& me, const DirectorySearch* search, TreeNode& node, std::size_t index,
+               FileOutcome& outcome, bool& directory);
+  // ReadOne's first read of a listed path on a worker, with directory set where it is not
+  // read as a file; false, reading nothing, once the walk ends: no worker enters the file
+  // system any more then, since it may end with the run.
+  bool ReadPath(Reader& me, const Text& path, FileOutcome& outcome, bool& directory) noexcept;
   enum class Room { kRoom, kCallersFile, kStopped };
   // Waits until bytes more fit among the bytes held ahead, and counts them there, or until
   // the caller is at the node's file index, which is then counted beyond the bound; kStopped,
