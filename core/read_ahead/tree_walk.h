@@ -166,6 +166,8 @@ class TreeWalk {
   // A walk over a list: starts the first workers once the paths held, or the time the first
   // took, say that they pay.
   void StartPathWorkersIfTheyPay();
+  // Tells the workers of every path added so far.
+  void TellPaths();
   // What workers hold may be what ran out, memory or descriptors: once, they let go of all of
   // it, and the caller tries again and goes on alone, where only what that runs out of ends
   // the run. False where there was nothing to let go of.
@@ -185,8 +187,10 @@ class TreeWalk {
   bool directory_open_ = false;
   bool walk_over_ = false;
   std::size_t next_file_ = 0;
-  // A walk over a list: the paths added, the most held, and the bytes of those held.
+  // A walk over a list: the paths added, those told to the workers, the most held, and the
+  // bytes of those held.
   std::size_t paths_added_ = 0;
+  std::size_t paths_told_ = 0;
   std::size_t most_paths_ = 0;
   std::size_t path_bytes_ = 0;
 };

@@ -103,17 +103,30 @@ void TreeWalk::AddPath(const Text& path) {
   top.paths[paths_added_] = path;
   path_bytes_ += path.size();
   ++paths_added_;
-  if (workers_.Count() > 0) {
-    const std::lock_guard lock(shared.mutex);
-    top.claim_end = paths_added_;
-    shared.Announce();
+  // Paths come in bursts, a block of the list at a time: they are told to the workers a claim
+  // at a time, since each telling takes the walk's lock and wakes them, and at once only
+  // where the caller is about to reach the last path told.
+  if (workers_.Count() > 0 &&
+      (paths_added_ - paths_told_ >= kBatch || paths_told_ < next_file_ + kBatch)) {
+    TellPaths();
   }
+}
+
+void TreeWalk::TellPaths() {
+  Shared& shared = *shared_;
+  const std::lock_guard lock(shared.mutex);
+  shared.nodes.front().claim_end = paths_added_;
+  paths_told_ = paths_added_;
+  shared.Announce();
 }
 
 TreeWalk::Path TreeWalk::NextPath() {
   StartPathWorkersIfTheyPay();
   GrowIfSlow();
   TreeNode& top = shared_->nodes.front();
+  if (paths_told_ != paths_added_ && paths_told_ < next_file_ + kBatch && workers_.Count() > 0) {
+    TellPaths();
+  }
   const std::size_t index = next_file_++;
   Path next;
   next.outcome = TakeFile(index, next.directory);
@@ -136,11 +149,6 @@ void TreeWalk::StartPathWorkersIfTheyPay() {
   }
   if (held >= std::max<std::size_t>(files_for_first_, 2) ||
       (taken > 0 && ThreadsPay(now - directory_since_, taken, held))) {
-    {
-      // Workers claim the paths added so far once they start.
-      const std::lock_guard lock(shared_->mutex);
-      shared_->nodes.front().claim_end = paths_added_;
-    }
     StartWorkers();
   }
 }
