@@ -24,6 +24,14 @@
 // One directory listed by its masks is the walk's one directory, listed on the caller's
 // thread: workers read the names listed so far while the listing goes on, and the caller
 // takes their outcomes once it has succeeded.
+//
+// A list of paths is a walk's top too, whose files are the paths the caller adds as they
+// come: workers claim them once added, each opened by its path as a file unless it is a
+// directory, and the caller takes their outcomes as it goes, in order, while it adds more. A
+// path is read as a file where it opens as one; where it does not, it is a file that cannot
+// be read if something there is not a directory, and otherwise a directory (or nothing at
+// all), which the caller runs in its place. The paths held ahead are bounded in number and
+// bytes, the rest as for any directory.
 #pragma once
 
 #include <chrono>
@@ -78,7 +86,27 @@ class TreeWalk {
   // matter.
   TreeWalk(FileSystem& file_system, const Text& top, const RunOptions& options,
            std::optional<ByMasks> by_masks = std::nullopt);
-  // Workers that are still busy end on their own after what they do.
+
+  // A path of a list as the caller meets it.
+  struct Path {
+    Text path;
+    // Nothing there but a directory, or nothing at all: the caller runs it as a directory.
+    bool directory = false;
+    // Otherwise what reading it as a file gave, its title line read to its end.
+    FileOutcome outcome;
+  };
+  // The most paths held ahead of the caller, per worker that may read them, and the most
+  // bytes they hold.
+  static constexpr std::size_t kMostPathsPerWorker = 256;
+  static constexpr std::size_t kMostPathBytesAhead = std::size_t{1} << 20;
+
+  // A walk over a list of paths that the caller adds (AddPath) and takes (NextPath) as they
+  // come, with the threads options.reading.threads allows; no thread starts before the paths
+  // held have shown that there is work for it.
+  struct ByPaths {};
+  TreeWalk(FileSystem& file_system, const RunOptions& options, ByPaths);
+  // Workers that are still busy end on their own after what they do; none enters the file
+  // system any more once this returns, since the file system may end with the run.
   ~TreeWalk();
   TreeWalk(const TreeWalk&) = delete;
   TreeWalk& operator=(const TreeWalk&) = delete;
@@ -89,6 +117,18 @@ class TreeWalk {
   // The outcome of the current directory's next file, in order, waiting for it; a file's
   // title line is read to its end. Once for each file at most.
   FileOutcome NextFile();
+
+  // A walk over a list: whether another path may be added, one at a time where no worker can
+  // ever start.
+  bool HasRoomForPath() const;
+  // Whether a path added has yet to be taken.
+  bool HoldsPaths() const { return paths_added_ != next_file_; }
+  // Adds the next path, where there is room; workers may read it from now on.
+  void AddPath(const Text& path);
+  // The oldest path added and not yet taken, waiting for it, or read here; HoldsPaths() first.
+  Path NextPath();
+  // Every path added was taken, and none will be added any more: workers end with the walk.
+  void PathsOver();
 
   // The threads that list and read ahead of the caller, started so far.
   std::size_t Workers() const { return workers_.Count(); }
@@ -117,9 +157,17 @@ class TreeWalk {
   void ListedSoFar(const std::shared_ptr<ListedFiles>& files, std::size_t count);
   // No worker can ever start: one thread reads.
   bool NoWorkers() const { return workers_.Full() && workers_.Count() == 0; }
+  // The outcome of the current directory's file index, waiting for it, or read here; with
+  // directory set where it is a listed path to run as a directory.
+  FileOutcome TakeFile(std::size_t index, bool& directory);
   // Reads the current directory's file index on the caller's thread, the same way; once.
-  FileOutcome ReadHere(std::size_t index);
-  FileOutcome ReadHereOnce(std::size_t index);
+  FileOutcome ReadHere(std::size_t index, bool& directory);
+  FileOutcome ReadHereOnce(std::size_t index, bool& directory);
+  // A walk over a list: starts the first workers once the paths held, or the time the first
+  // took, say that they pay.
+  void StartPathWorkersIfTheyPay();
+  // Tells the workers of every path added so far.
+  void TellPaths();
   // What workers hold may be what ran out, memory or descriptors: once, they let go of all of
   // it, and the caller tries again and goes on alone, where only what that runs out of ends
   // the run. False where there was nothing to let go of.
@@ -139,6 +187,12 @@ class TreeWalk {
   bool directory_open_ = false;
   bool walk_over_ = false;
   std::size_t next_file_ = 0;
+  // A walk over a list: the paths added, those told to the workers, the most held, and the
+  // bytes of those held.
+  std::size_t paths_added_ = 0;
+  std::size_t paths_told_ = 0;
+  std::size_t most_paths_ = 0;
+  std::size_t path_bytes_ = 0;
 };
 
 }  // namespace htmltitles

@@ -2,13 +2,13 @@
 
 #include "core/failures/exceptions.h"
 #include "core/listing/listed_files.h"
-#include "core/read_ahead/list_read_ahead.h"
+#include "core/read_ahead/tree_walk.h"
 
 namespace htmltitles {
 namespace {
 
 // A file given by its path is shown as the one entry of a run of its own.
-void ShowFileOperand(PathsWindow& window, FileSystem& file_system, ListReadAhead::Entry& entry,
+void ShowFileOperand(PathsWindow& window, FileSystem& file_system, TreeWalk::Path& entry,
                      const RunOptions& options) {
   try {
     window.ShowFileOperand(entry.path,
@@ -38,7 +38,7 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
                      ParseTimingPoints& timing, const RunOptions& options) {
   const bool joined = source.Joined();
   timing.StartParseTiming();
-  ListReadAhead ahead(file_system, options);
+  TreeWalk ahead(file_system, options, TreeWalk::ByPaths{});
   bool complete = true;
   bool source_open = true;
   bool source_failed = false;
@@ -49,8 +49,8 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
     }
     // The paths that have come are taken while there is room for them; the source is waited
     // for only once every path taken has been shown, so that no record waits for the list.
-    while (source_open && ahead.HasRoom()) {
-      const PathSource::Step step = ahead.Holds() ? source.TryNext(path) : source.Next(path);
+    while (source_open && ahead.HasRoomForPath()) {
+      const PathSource::Step step = ahead.HoldsPaths() ? source.TryNext(path) : source.Next(path);
       if (step == PathSource::Step::kWouldWait) {
         break;
       }
@@ -59,16 +59,16 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
         source_failed = step == PathSource::Step::kFailed;
         break;
       }
-      ahead.Add(path);
+      ahead.AddPath(path);
     }
-    if (!ahead.Holds()) {
+    if (!ahead.HoldsPaths()) {
       if (source_failed) {
         return PathsRunEnd::kSourceFailed;
       }
-      ahead.Over();
+      ahead.PathsOver();
       break;
     }
-    ListReadAhead::Entry entry = ahead.Next();
+    TreeWalk::Path entry = ahead.NextPath();
     if (!entry.directory) {
       ShowFileOperand(window, file_system, entry, options);
       continue;

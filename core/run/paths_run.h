@@ -5,7 +5,7 @@
 // given by its path that cannot be read, or a directory that cannot be listed, is reported
 // and the run goes on with the next path. The whole run is timed as one. With more than one
 // thread, workers tell file from directory and read the files ahead of the caller as the
-// paths come (ListReadAhead), with the same outcome; a directory is met in its place.
+// paths come (a TreeWalk over them), with the same outcome; a directory is met in its place.
 #pragma once
 
 #include <optional>
