@@ -150,33 +150,12 @@ std::vector<std::string> LinesOf(const RunOf& run, FileSystem& file_system, cons
          << "\" where one thread gives \"" << (at_alone == alone.end() ? "" : *at_alone) << "\"";
 }
 
-// Seventeen directories: the top and four below it, each with three of their own.
-void MakeTree(const TempDir& site) {
-  const auto pages = [&site](const std::string& below, int count) {
-    for (int page = 0; page < count; ++page) {
-      site.Write(below + "p" + std::to_string(page) + ".htm",
-                 "<title>" + below + std::to_string(page) + "</title>\n");
-    }
-  };
-  pages("", 100);
-  for (int a = 0; a < 4; ++a) {
-    const std::string outer = "d" + std::to_string(a) + "/";
-    std::filesystem::create_directory(site / outer);
-    pages(outer, 20);
-    for (int b = 0; b < 3; ++b) {
-      const std::string inner = outer + "e" + std::to_string(b) + "/";
-      std::filesystem::create_directory(site / inner);
-      pages(inner, 20);
-    }
-  }
-}
-
 TEST(SharedDescriptorTable, UnderALowLimitEveryThreadCountGivesWhatOneThreadGives) {
   if (test::kDynamicTypeChecks) {
     GTEST_SKIP() << "UBSan's check of dynamic types needs descriptors that these runs use up";
   }
   const TempDir site;
-  MakeTree(site);
+  test::WritePageTree(site, 100, 20);
   // Each with room for what one thread holds at once: the directories from the top down to
   // the one read, and a page.
   struct Engine {

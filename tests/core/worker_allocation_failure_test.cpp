@@ -158,28 +158,6 @@ std::vector<std::string> LinesOf(const RunOf& run, const std::string& top, unsig
   return failure;
 }
 
-// Seventeen directories of pages: the top and four below it, each with three of their own;
-// directories enough that the tree walk's workers start on the top's own files.
-void MakeTree(const TempDir& site) {
-  const auto pages = [&site](const std::string& below, int count) {
-    for (int page = 0; page < count; ++page) {
-      site.Write(below + "p" + std::to_string(page) + ".htm",
-                 "<title>" + below + std::to_string(page) + "</title>\n");
-    }
-  };
-  pages("", 40);
-  for (int a = 0; a < 4; ++a) {
-    const std::string outer = "d" + std::to_string(a) + "/";
-    std::filesystem::create_directory(site / outer);
-    pages(outer, 10);
-    for (int b = 0; b < 3; ++b) {
-      const std::string inner = outer + "e" + std::to_string(b) + "/";
-      std::filesystem::create_directory(site / inner);
-      pages(inner, 10);
-    }
-  }
-}
-
 struct Engine {
   const char* name;
   RunOf run;
@@ -238,7 +216,8 @@ void FailEachAllocationInTurn(const Engine& engine, const std::string& top) {
 
 TEST(WorkerAllocationFailure, EachFailingAllocationOnAWorkerGivesWhatOneThreadGives) {
   const TempDir site;
-  MakeTree(site);
+  // Directories enough that the tree walk's workers start on the top's own files.
+  test::WritePageTree(site, 40, 10);
   const Engine engines[] = {
       {"tree walk",
        [](TreeWindow& window, FileSystem& file_system, unsigned threads) {

@@ -1,5 +1,6 @@
-// A source of paths from a vector, and the list such a source gives in the tests of the
-// engines: every page of a tree by its path, with two of its directories among them.
+// The pages of the engines' tests: a tree of them, a source of paths from a vector, and the
+// list such a source gives: every page of a tree by its path, with two of its directories
+// among them.
 #pragma once
 
 #include <algorithm>
@@ -9,8 +10,31 @@
 #include <vector>
 
 #include "core/run/paths_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace htmltitles::test {
+
+// Seventeen directories of pages titled by their path: the top with top_pages, and four below
+// it with three of their own, each with pages_each.
+inline void WritePageTree(const TempDir& site, int top_pages, int pages_each) {
+  const auto pages = [&site](const std::string& below, int count) {
+    for (int page = 0; page < count; ++page) {
+      site.Write(below + "p" + std::to_string(page) + ".htm",
+                 "<title>" + below + std::to_string(page) + "</title>\n");
+    }
+  };
+  pages("", top_pages);
+  for (int a = 0; a < 4; ++a) {
+    const std::string outer = "d" + std::to_string(a) + "/";
+    std::filesystem::create_directory(site / outer);
+    pages(outer, pages_each);
+    for (int b = 0; b < 3; ++b) {
+      const std::string inner = outer + "e" + std::to_string(b) + "/";
+      std::filesystem::create_directory(site / inner);
+      pages(inner, pages_each);
+    }
+  }
+}
 
 class VectorOfPaths final : public PathSource {
  public:
