@@ -118,6 +118,10 @@ class Parser {
         option.file(line_) = std::string(value);
         return std::nullopt;
       }
+      if (option.TakesPattern()) {
+        option.patterns(line_).emplace_back(value);
+        return std::nullopt;
+      }
       return TakeNumber(option, value, spelled, line_);
     }
     if (attached) {

@@ -39,6 +39,8 @@ struct CommandLine {
   bool follow = false;
   // Each directory's entries by name instead of in listing order.
   bool sort = false;
+  // The patterns of the entries left out, in the order given.
+  std::vector<std::string> exclude;
   // The path operands' bytes, in the order given; none for the current directory.
   std::vector<std::string> operands;
   // The file that lists the paths instead, one a line or each ended by NUL; "-" for

@@ -47,15 +47,19 @@ int ReportRunError(TerminalWindow& window, std::string_view message) {
 
 // The run's options, each layer's, as the command line gives them.
 RunOptions OptionsOf(const CommandLine& command_line) {
-  return {.listing = {.descend = command_line.recursive,
-                      .follow_links = command_line.follow,
-                      .sort_by_name = command_line.sort},
-          .reading = {.threads = command_line.threads != 0 ? FixedReadThreads(command_line.threads)
-                                                           : DefaultReadThreads(),
-                      .rule = command_line.decode ? TitleRule::kAsBrowserShows
-                                                  : TitleRule::kFirstTitleLine},
-          .failures =
-              command_line.keep_going ? FileFailures::kReportAndGoOn : FileFailures::kEndTheRun};
+  return {
+      .listing = {.descend = command_line.recursive,
+                  .follow_links = command_line.follow,
+                  .sort_by_name = command_line.sort,
+                  .excluded = command_line.exclude.empty()
+                                  ? nullptr
+                                  : std::make_shared<const ExcludedPaths>(command_line.exclude)},
+      .reading = {.threads = command_line.threads != 0 ? FixedReadThreads(command_line.threads)
+                                                       : DefaultReadThreads(),
+                  .rule = command_line.decode ? TitleRule::kAsBrowserShows
+                                              : TitleRule::kFirstTitleLine},
+      .failures =
+          command_line.keep_going ? FileFailures::kReportAndGoOn : FileFailures::kEndTheRun};
 }
 
 int Run(std::span<const char* const> arguments) {

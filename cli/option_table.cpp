@@ -97,6 +97,18 @@ constexpr Option kOptions[] = {
      .value_meaning = "the file that lists the paths",
      .help = "read the paths from FILE as --files-from does, each ended by NUL instead of a "
              "newline (as find -print0 writes them), so that a path may hold a newline"},
+    {.long_name = "exclude",
+     .group = OptionGroup::kReading,
+     .patterns = [](CommandLine& line) -> std::vector<std::string>& { return line.exclude; },
+     .value_name = "GLOB",
+     .value_meaning = "a pattern",
+     .help = "leave out every entry that GLOB matches, neither read nor walked; may be given "
+             "more than once; GLOB is matched with fnmatch and FNM_PATHNAME (\"*\" and \"?\" "
+             "never match \"/\", the letter case counts): without \"/\", against an entry's "
+             "name at any depth (--exclude node_modules, --exclude '*.bak.html'), with \"/\", "
+             "against its path below the PATH given (--exclude 'drafts/*'); a file given by its "
+             "path, or listed, is matched as given (its name for a GLOB without \"/\"), a "
+             "directory given is always read"},
     {.short_name = 'k',
      .long_name = "keep-going",
      .group = OptionGroup::kReading,

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace htmltitles::cli {
 
@@ -34,11 +35,13 @@ struct Option {
   // Without the leading "--". Empty for "--" alone, which ends the options and sets nothing.
   std::string_view long_name{};
   OptionGroup group = OptionGroup::kOther;
-  // An option sets a switch, or takes a number in range or the path of a file, whose name
-  // in the usage is value_name and whose meaning in the messages is value_meaning.
+  // An option sets a switch, or takes a number in range, the path of a file or a pattern
+  // (each one given added to the others), whose name in the usage is value_name and whose
+  // meaning in the messages is value_meaning.
   bool& (*flag)(CommandLine&) = nullptr;
   unsigned& (*number)(CommandLine&) = nullptr;
   std::optional<std::string>& (*file)(CommandLine&) = nullptr;
+  std::vector<std::string>& (*patterns)(CommandLine&) = nullptr;
   NumberRange range{};
   std::string_view value_name{};
   std::string_view value_meaning{};
@@ -49,7 +52,8 @@ struct Option {
   bool EndsOptions() const { return long_name.empty(); }
   bool TakesNumber() const { return number != nullptr; }
   bool TakesFile() const { return file != nullptr; }
-  bool TakesValue() const { return TakesNumber() || TakesFile(); }
+  bool TakesPattern() const { return patterns != nullptr; }
+  bool TakesValue() const { return TakesNumber() || TakesFile() || TakesPattern(); }
 };
 
 // The options, in the order the usage lists them within their groups.

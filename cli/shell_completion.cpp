@@ -84,10 +84,10 @@ std::string Joined(const std::vector<std::string>& words, std::string_view separ
   return joined;
 }
 
-// A number is due after a word that is a number option's spelling, or a bundle of short
-// options that ends with one ("-Hj"); bash splits "--threads=" into "--threads" and "=". What
-// follows "--" is operands. Paths are completed with bash's own file completion, so that
-// bash-completion is not needed.
+// A number (or a pattern, which is not completed either) is due after a word that is the
+// spelling of an option that takes one, or a bundle of short options that ends with one ("-Hj");
+// bash splits "--threads=" into "--threads" and "=". What follows "--" is operands. Paths are
+// completed with bash's own file completion, so that bash-completion is not needed.
 std::string BashScript(std::span<const Option> options) {
   std::vector<std::string> words;
   std::vector<std::string> before_number;
@@ -99,7 +99,7 @@ std::string BashScript(std::span<const Option> options) {
     if (option.TakesFile()) {
       before_file.insert(before_file.end(), spellings.begin(), spellings.end());
     }
-    if (option.TakesNumber()) {
+    if (option.TakesNumber() || option.TakesPattern()) {
       before_number.insert(before_number.end(), spellings.begin(), spellings.end());
       if (option.short_name != '\0') {
         short_numbers += option.short_name;
@@ -207,7 +207,7 @@ std::string FishScript(std::span<const Option> options) {
         script += " -s " + FishQuoted(std::string(1, option.short_name));
       }
       script += " -l " + FishQuoted(option.long_name);
-      if (option.TakesNumber()) {
+      if (option.TakesNumber() || option.TakesPattern()) {
         script += " -x";
       } else if (option.TakesFile()) {
         script += " -r -F";

@@ -79,7 +79,8 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
 
 bool BuildFileList(const Text& directory_prefix, std::span<FileMaskMatcher> masks,
                    std::uint32_t attribute_mask, TStringList& list, FileSystem& file_system,
-                   ListedDirectory& listed, ListingProgress* progress) {
+                   ListedDirectory& listed, ListingProgress* progress,
+                   const ExcludedPaths* excluded) {
   int& error = listed.error;
   error = 0;
   const bool need_directory_bit = (attribute_mask & kAttrDirectory) == 0;
@@ -101,7 +102,8 @@ bool BuildFileList(const Text& directory_prefix, std::span<FileMaskMatcher> mask
     // Only the six attribute bits take part; any higher bits are ignored.
     const std::uint32_t attributes = entry.attributes & kAttrAll;
     const bool attributes_requested = (attributes & attribute_mask) == attributes;
-    if (entry.name != "." && entry.name != ".." && attributes_requested) {
+    if (entry.name != "." && entry.name != ".." && attributes_requested &&
+        (excluded == nullptr || !excluded->Excludes({}, entry.name))) {
       for (FileMaskMatcher& matcher : masks) {
         if (matcher.Matches(entry.name)) {
           list.Add(entry.name);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/listing/append_only_list.h"
+#include "core/listing/excluded_paths.h"
 #include "core/listing/file_masks.h"
 #include "core/listing/string_list.h"
 #include "core/platform/file_system.h"
@@ -64,9 +65,10 @@ bool BuildFileList(std::string_view path, std::uint32_t attribute_mask, TStringL
 // The same listing from a path already taken apart, which the forms above pass on to: the
 // Directory prefix, as MakeDirectoryPrefix gives it (empty for the current directory), is
 // searched as it is, and the masks are tried in order, none split at ";". No mask lists
-// nothing.
+// nothing, and a name that excluded, where given, leaves out is not listed.
 bool BuildFileList(const Text& directory_prefix, std::span<FileMaskMatcher> masks,
                    std::uint32_t attribute_mask, TStringList& list, FileSystem& file_system,
-                   ListedDirectory& listed, ListingProgress* progress = nullptr);
+                   ListedDirectory& listed, ListingProgress* progress = nullptr,
+                   const ExcludedPaths* excluded = nullptr);
 
 }  // namespace htmltitles

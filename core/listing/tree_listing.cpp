@@ -36,13 +36,17 @@ bool IsBelow(const std::shared_ptr<const Ancestor>& ancestors, const DirectoryId
   return false;
 }
 
-bool ListTreeDirectory(DirectorySearch& search, const ListingOptions& options, ListedFiles& files,
+bool ListTreeDirectory(DirectorySearch& search, const ListingOptions& options,
+                       std::string_view below, ListedFiles& files,
                        std::vector<Subdirectory>& subdirectories, int& error) {
   FileMaskMatcher html(kHtmlFileMask);
   DirectoryEntry entry;
   DirectorySearch::Step step = search.Next(entry, error);
   for (; step == DirectorySearch::Step::kEntry; step = search.Next(entry, error)) {
     if (entry.name == "." || entry.name == "..") {
+      continue;
+    }
+    if (options.excluded && options.excluded->Excludes(below, entry.name)) {
       continue;
     }
     if (options.descend) {

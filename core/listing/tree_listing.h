@@ -3,9 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/listing/excluded_paths.h"
 #include "core/listing/listed_files.h"
 #include "core/platform/file_system.h"
 #include "core/text.h"
@@ -21,6 +23,8 @@ struct ListingOptions {
   bool follow_links = false;
   // Each directory's entries by name, comparing bytes, instead of in listing order.
   bool sort_by_name = false;
+  // The entries left out, neither read nor walked; none where null.
+  std::shared_ptr<const ExcludedPaths> excluded = nullptr;
 };
 
 // The directories above one, for finding a loop of symbolic links.
@@ -35,11 +39,12 @@ bool IsBelow(const std::shared_ptr<const Ancestor>& ancestors, const DirectoryId
 // A subdirectory to walk: its name and whether a symbolic link leads to it.
 using Subdirectory = std::pair<Text, bool>;
 
-// Enumerates the search's directory into the files to read and the subdirectories to walk.
-// False with error set when an enumeration step fails. A directory that lists no entry at
-// all, not even "." and ".." (one removed while it is read, or on a file system that lists
-// neither), is empty.
-bool ListTreeDirectory(DirectorySearch& search, const ListingOptions& options, ListedFiles& files,
+// Enumerates the search's directory, below the top (empty for the top, otherwise ending in
+// "/"), into the files to read and the subdirectories to walk. False with error set when an
+// enumeration step fails. A directory that lists no entry at all, not even "." and ".." (one
+// removed while it is read, or on a file system that lists neither), is empty.
+bool ListTreeDirectory(DirectorySearch& search, const ListingOptions& options,
+                       std::string_view below, ListedFiles& files,
                        std::vector<Subdirectory>& subdirectories, int& error);
 
 }  // namespace htmltitles

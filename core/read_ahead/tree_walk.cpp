@@ -214,7 +214,7 @@ Listing TreeWalk::Shared::ListDirectory(Reader& me, const TreeNode& node) noexce
     listing.files->prefix = top + node.below;
     listing.files->rule = options.reading.rule;
     std::vector<Subdirectory> subdirectories;
-    if (ListTreeDirectory(*search, options.listing, *listing.files, subdirectories,
+    if (ListTreeDirectory(*search, options.listing, node.below, *listing.files, subdirectories,
                           listing.error)) {
       Keep(me, node, std::move(search), subdirectories, identity, listing);
       listing.listed = true;
@@ -876,7 +876,7 @@ void TreeWalk::ListByMasks() {
   } relay(*this, files);
   Listing listing;
   if (BuildFileList(shared.top, by_masks_->masks, kAttrAll, files->names, shared.file_system,
-                    files->directory, &relay)) {
+                    files->directory, &relay, by_masks_->excluded)) {
     listing.handle = at->handle
                          ? at->handle
                          : std::make_shared<Handle>(kCallerId, files->directory.search.get(), 1);

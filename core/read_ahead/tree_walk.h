@@ -74,10 +74,12 @@ class TreeWalk {
 
   // The top directory alone, listed as one directory is listed by its masks (BuildFileList
   // with every attribute, no subdirectory; one that lists no entry at all cannot be listed);
-  // progress, where given, is told of the names listed so far after the workers are.
+  // progress, where given, is told of the names listed so far after the workers are; the
+  // names that excluded, where given, leaves out are not listed.
   struct ByMasks {
     std::span<FileMaskMatcher> masks;
     ListingProgress* progress = nullptr;
+    const ExcludedPaths* excluded = nullptr;
   };
 
   // A walk from top, the directory text as typed, with the threads options.reading.threads allows;

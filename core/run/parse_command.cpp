@@ -32,7 +32,8 @@ RunEnd ShowListingFailure(ParseWindow& window, int error, FileSystem& file_syste
 }
 
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
-                       ReadThreads threads, FileFailures failures, TitleRule rule) {
+                       ReadThreads threads, FileFailures failures, TitleRule rule,
+                       const ExcludedPaths* excluded) {
   timing.StartParseTiming();
   RunEnd end = RunEnd::kDone;
   int listing_error = 0;
@@ -46,7 +47,7 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
     // nothing reaches the window before the listing has succeeded, and a listing that fails
     // discards what they read. The directory is closed on this thread however the run ends.
     TreeWalk walk(file_system, window.DirectoryText(), options,
-                  TreeWalk::ByMasks{masks, &progress});
+                  TreeWalk::ByMasks{masks, &progress, excluded});
     TreeWalk::Directory directory;
     walk.NextDirectory(directory);
     if (directory.kind == TreeWalk::Directory::Kind::kListed) {

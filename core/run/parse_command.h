@@ -83,10 +83,11 @@ RunEnd ShowListingFailure(ParseWindow& window, int error, FileSystem& file_syste
 // and the directory held open), then a source of the files' outcomes in listing order, then
 // the window. With more than one thread, workers read the files ahead of the window, with
 // the same outcome; with one, the files are read one after another on the caller's thread
-// and no thread is started.
+// and no thread is started. The names that excluded, where given, leaves out are not listed.
 RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTimingPoints& timing,
                        ReadThreads threads = FixedReadThreads(1),
                        FileFailures failures = FileFailures::kEndTheRun,
-                       TitleRule rule = TitleRule::kFirstTitleLine);
+                       TitleRule rule = TitleRule::kFirstTitleLine,
+                       const ExcludedPaths* excluded = nullptr);
 
 }  // namespace htmltitles

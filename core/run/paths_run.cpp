@@ -29,7 +29,7 @@ RunEnd ReadDirectory(PathsWindow& window, FileSystem& file_system, const RunOpti
   }
   ParseTimingPoints untimed;
   return RunParseCommand(window, file_system, untimed, options.reading.threads, options.failures,
-                         options.reading.rule);
+                         options.reading.rule, options.listing.excluded.get());
 }
 
 }  // namespace
@@ -70,7 +70,11 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
     }
     TreeWalk::Path entry = ahead.NextPath();
     if (!entry.directory) {
-      ShowFileOperand(window, file_system, entry, options);
+      // Read ahead before it is known to be a file; left out, it is neither shown nor
+      // reported.
+      if (!options.listing.excluded || !options.listing.excluded->ExcludesGiven(entry.path)) {
+        ShowFileOperand(window, file_system, entry, options);
+      }
       continue;
     }
     window.ReadDirectory(entry.path, joined);

@@ -1088,5 +1088,74 @@ TEST(Cli, RecursiveRunPrintsThePathsBelowEachPath) {
   EXPECT_TRUE(flat.err.find("guide.htm kann nicht ge") != std::string::npos) << flat.err;
 }
 
+// A FIFO below node_modules would fail the run if that directory were walked.
+TEST(Cli, ExcludeLeavesOutWhatItsPatternsMatchInEveryMode) {
+  const TempDir cwd;
+  std::filesystem::create_directories(cwd / "site/a/drafts");
+  std::filesystem::create_directories(cwd / "site/drafts");
+  std::filesystem::create_directories(cwd / "site/node_modules/pkg");
+  ASSERT_EQ(mkfifo((cwd / "site/node_modules/pkg/wait.html").c_str(), 0600), 0)
+      << std::strerror(errno);
+  cwd.Write("site/index.html", "<title>Home</title>\n");
+  cwd.Write("site/old.bak.html", "<title>Old</title>\n");
+  cwd.Write("site/a/page.html", "<title>Page</title>\n");
+  cwd.Write("site/a/page.bak.html", "<title>Page before</title>\n");
+  cwd.Write("site/a/drafts/d.html", "<title>Draft of a</title>\n");
+  cwd.Write("site/drafts/d.html", "<title>Draft</title>\n");
+  cwd.Write("list", "site/old.bak.html\nsite/a/page.html\nsite/index.html\n");
+  const std::vector<std::string> tree = {"-rHq", "--sort", "--exclude", "node_modules"};
+  const auto with = [](std::vector<std::string> arguments, std::vector<std::string> more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string cwd = "";  // below the test's directory
+  };
+  const Case cases[] = {
+      {"a directory left out is not walked", with(tree, {"site"}),
+       "site/index.html\thome\nsite/old.bak.html\told\nsite/a/page.bak.html\tpage before\n"
+       "site/a/page.html\tpage\nsite/a/drafts/d.html\tdraft of a\nsite/drafts/d.html\tdraft\n"},
+      {"a name at any depth, patterns added up",
+       with(tree, {"--exclude", "*.bak.html", "--exclude=drafts", "site"}),
+       "site/index.html\thome\nsite/a/page.html\tpage\n"},
+      {"a path below the directory given",
+       with(tree, {"--exclude", "drafts/*", "--exclude", "a/*.bak.html", "site"}),
+       "site/index.html\thome\nsite/old.bak.html\told\nsite/a/page.html\tpage\n"
+       "site/a/drafts/d.html\tdraft of a\n"},
+      {"\"*\" does not match \"/\"", with(tree, {"--exclude", "*/d.html", "site"}),
+       "site/index.html\thome\nsite/old.bak.html\told\nsite/a/page.bak.html\tpage before\n"
+       "site/a/page.html\tpage\nsite/a/drafts/d.html\tdraft of a\n"},
+      {"the letter case counts",
+       with(tree, {"--exclude", "*.BAK.html", "--exclude", "Drafts", "site/a"}),
+       "site/a/page.bak.html\tpage before\nsite/a/page.html\tpage\n"
+       "site/a/drafts/d.html\tdraft of a\n"},
+      {"below the current directory", with(tree, {"--exclude", "a", "--exclude", "drafts/d.html"}),
+       "index.html\thome\nold.bak.html\told\n", "site"},
+      {"a directory given is read whatever its name",
+       {"-rq", "--sort", "--exclude", "drafts", "site/drafts"},
+       "draft\n"},
+      {"one directory", {"-Hq", "--exclude", "*.bak.html", "site"}, "site/index.html\thome\n"},
+      {"one directory, by name", {"-q", "--exclude", "index.*", "site"}, "old\n"},
+      {"files given, by name and as given",
+       {"-Hq", "--exclude", "*.bak.html", "--exclude", "site/a/*", "site/old.bak.html",
+        "site/a/page.html", "site/a/drafts/d.html", "site/index.html"},
+       "site/a/drafts/d.html\tdraft of a\nsite/index.html\thome\n"},
+      {"listed paths", {"-q", "--exclude", "*.bak.html", "--files-from", "list"}, "page\nhome\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const char* threads : {"-j1", "-j4"}) {
+      const Outcome outcome = RunCli(with({threads}, row.arguments),
+                                     {.cwd = row.cwd.empty() ? cwd.Path() : cwd / row.cwd});
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_EQ(outcome.out, row.out);
+      EXPECT_EQ(outcome.err, "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace htmltitles::test

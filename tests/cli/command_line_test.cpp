@@ -223,6 +223,15 @@ TEST(Usage, ListsTheOptionsAsTheParsingTakesThem) {
         EXPECT_EQ(taken.files_from.value_or(taken.files0_from.value_or("")), "list");
         continue;
       }
+      if (option[5] == "GLOB") {
+        // Each one given is kept, in order, "=" or not.
+        const std::string attached = spelling + "=b*";
+        const CommandLine taken =
+            ParseCommandLine(std::vector{spelling.c_str(), "a", attached.c_str()});
+        EXPECT_EQ(taken.error, std::nullopt);
+        EXPECT_EQ(taken.exclude, (std::vector<std::string>{"a", "b*"}));
+        continue;
+      }
       std::smatch limits;
       ASSERT_TRUE(std::regex_search(line, limits, range)) << line;
       const unsigned least = std::stoul(limits[1]);
