@@ -9,10 +9,6 @@
 
 namespace htmltitles {
 
-FileOutcome ListedFiles::Read(std::size_t index, std::size_t most_held_bytes) const noexcept {
-  return ReadIn(*directory.search, index, most_held_bytes);
-}
-
 FileOutcome ListedFiles::ReadIn(const DirectorySearch& search, std::size_t index,
                                 std::size_t most_held_bytes) const noexcept {
   FileOutcome outcome;

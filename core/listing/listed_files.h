@@ -81,16 +81,12 @@ struct ListedFiles {
   void PathOf(std::size_t index, Text& path) const { path.assign(prefix).append(names[index]); }
 
   // Reads file index until its title is settled, giving up once its title line holds more
-  // than most_held_bytes: Open, then Scan. Safe from several threads at once.
-  FileOutcome Read(std::size_t index, std::size_t most_held_bytes) const noexcept;
-  // The same, opening the file in search, which holds the listed directory.
+  // than most_held_bytes: OpenIn search, which holds the listed directory, then Scan. Safe
+  // from several threads at once.
   FileOutcome ReadIn(const DirectorySearch& search, std::size_t index,
                      std::size_t most_held_bytes) const noexcept;
-  // Opens file index in the listed directory, the one step that uses it; null with the
+  // Opens file index in search, the one step that uses the listed directory; null with the
   // outcome's kind and error set when that fails.
-  std::unique_ptr<OpenedFile> Open(std::size_t index, FileOutcome& outcome) const noexcept {
-    return OpenIn(*directory.search, index, outcome);
-  }
   std::unique_ptr<OpenedFile> OpenIn(const DirectorySearch& search, std::size_t index,
                                      FileOutcome& outcome) const noexcept;
   // ScanFile by the files' rule.
@@ -104,20 +100,6 @@ struct ListedFiles {
   // TitleOfOutcome for file index, worded with the file's path, which only a failure makes.
   std::optional<Text> TitleOf(FileOutcome&& outcome, std::size_t index,
                               FileSystem& file_system) const;
-};
-
-// Closes the listed directory on the way out, on the caller's thread, even where workers that
-// end on their own still hold the names: a worker's copy of the descriptor table would
-// close only its own copy.
-class LetGoOfDirectory {
- public:
-  explicit LetGoOfDirectory(ListedFiles& files) : files_(files) {}
-  ~LetGoOfDirectory() { files_.directory.search.reset(); }
-  LetGoOfDirectory(const LetGoOfDirectory&) = delete;
-  LetGoOfDirectory& operator=(const LetGoOfDirectory&) = delete;
-
- private:
-  ListedFiles& files_;
 };
 
 }  // namespace htmltitles
