@@ -39,13 +39,14 @@ void TerminalWindow::ReportLoop(std::string_view below) {
                  "': a symbolic link back to a directory above it, not walked");
 }
 
-void TerminalWindow::ShowFileOperand(std::string_view path, const std::optional<Text>& title) {
+void TerminalWindow::ShowFileOperand(std::string_view path, const std::optional<Text>& title,
+                                     const TitlePlace&) {
   const std::size_t slash = path.rfind('/');
   Show(slash == std::string_view::npos ? path : path.substr(slash + 1), path, title);
 }
 
 void TerminalWindow::ShowListedFile(std::string_view name, std::string_view path,
-                                    const std::optional<Text>& title) {
+                                    const std::optional<Text>& title, const TitlePlace&) {
   // The run's path is the directory's prefix, the path below it and the name; without a
   // directory given, the record names the file by the path below the current directory.
   Show(name, joined_ ? path : path.substr(path.size() - below_.size() - name.size()), title);

@@ -32,7 +32,8 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   // joined with "/", the path below it and the name; without, as when no path was given, by
   // the path below the directory alone.
   void ReadDirectory(std::string_view directory, bool joined) override;
-  void ShowFileOperand(std::string_view path, const std::optional<Text>& title) override;
+  void ShowFileOperand(std::string_view path, const std::optional<Text>& title,
+                       const TitlePlace& place) override;
   // What is held goes out; once the run is complete, a signal no longer abandons it.
   void RecordsOver(bool complete) override;
 
@@ -43,7 +44,7 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   // Every listed file comes with its path, as ShowListedFile.
   void AppendTitle(std::string_view, std::string_view) override {}
   void ShowListedFile(std::string_view name, std::string_view path,
-                      const std::optional<Text>& title) override;
+                      const std::optional<Text>& title, const TitlePlace& place) override;
   // The message, then a line that names the directory and the system's reason.
   void ShowErrorBox(std::string_view message, std::string_view reason) override;
   void ReportFileFailure(std::string_view message) override;

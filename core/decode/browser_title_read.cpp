@@ -275,8 +275,11 @@ bool PageRead::ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::st
 }  // namespace
 
 bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& error,
-                      std::size_t most_head_bytes) {
+                      std::size_t most_head_bytes, TitlePlace* place) {
   title.reset();
+  if (place != nullptr) {
+    *place = TitlePlace();
+  }
   // A thread reads its pages into one buffer, which keeps its room from page to page up
   // to a few blocks: the head of a page with a title of megabytes is let go once read, so
   // that each thread does not hold one.

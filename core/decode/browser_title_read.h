@@ -11,6 +11,7 @@
 
 #include "core/platform/file_system.h"
 #include "core/text.h"
+#include "core/title/title_place.h"
 
 namespace htmltitles {
 
@@ -23,9 +24,11 @@ inline constexpr std::size_t kMostBrowserTitleHead = 4 * 1024 * 1024;
 // the reads come: the outcome never depends on how far a read got.
 inline constexpr std::size_t kBrowserTitleSniffedBytes = 4 * 1024;
 
-// The title of the opened page, or nothing; false with error set when a read fails.
+// The title of the opened page, or nothing; false with error set when a read fails. With
+// place, also where the title element begins, unknown for a page without one.
 bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& error,
-                      std::size_t most_head_bytes = kMostBrowserTitleHead);
+                      std::size_t most_head_bytes = kMostBrowserTitleHead,
+                      TitlePlace* place = nullptr);
 
 // The title of the page at path as a browser shows it, or nothing. Throws EFOpenError,
 // EReadError or EOutOfMemory, as ExtractTitle does.

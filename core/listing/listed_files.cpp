@@ -34,10 +34,12 @@ std::unique_ptr<OpenedFile> ListedFiles::OpenIn(const DirectorySearch& search, s
 FileOutcome ScanFile(std::unique_ptr<OpenedFile> file, TitleRule rule,
                      std::size_t most_held_bytes) noexcept {
   try {
-    if (rule == TitleRule::kAsBrowserShows) {
+    if (rule != TitleRule::kFirstTitleLine) {
       FileOutcome outcome;
       std::optional<std::string> title;
-      if (!ReadBrowserTitle(*file, title, outcome.error)) {
+      TitlePlace* const place =
+          rule == TitleRule::kAsBrowserShowsWithPlace ? &outcome.place : nullptr;
+      if (!ReadBrowserTitle(*file, title, outcome.error, kMostBrowserTitleHead, place)) {
         outcome.kind = FileOutcome::Kind::kReadFailed;
       } else if (title) {
         outcome.kind = FileOutcome::Kind::kTitle;

@@ -15,6 +15,7 @@
 #include "core/platform/file_system.h"
 #include "core/text.h"
 #include "core/title/title_extraction.h"
+#include "core/title/title_place.h"
 #include "core/title/title_rule.h"
 
 namespace htmltitles {
@@ -33,6 +34,8 @@ struct FileOutcome {
   Kind kind = Kind::kNoTitle;
   int error = 0;
   Text title;
+  // With kTitle under TitleRule::kAsBrowserShowsWithPlace, where the title element begins.
+  TitlePlace place;
   // With kTitleTooLong, the read to go on with where it stopped; without one, the file is
   // read anew.
   std::unique_ptr<TitleRead> rest;

@@ -53,9 +53,8 @@ RunEnd RunParseCommand(ParseWindow& window, FileSystem& file_system, ParseTiming
     if (directory.kind == TreeWalk::Directory::Kind::kListed) {
       window.ClearTitles();
       const ListedFiles& files = *directory.files;
-      if (!ShowEachTitle(window, files, failures, [&](std::size_t index) {
-            return files.TitleOf(walk.NextFile(), index, file_system);
-          })) {
+      if (!ShowEachTitle(window, files, failures, file_system,
+                         [&](std::size_t) { return walk.NextFile(); })) {
         return RunEnd::kAbandoned;
       }
       // The walk is over: its workers end with it.

@@ -11,6 +11,7 @@
 #include "core/read_ahead/thread_counts.h"
 #include "core/run/run_options.h"
 #include "core/text.h"
+#include "core/title/title_place.h"
 #include "core/title/title_rule.h"
 
 namespace htmltitles {
@@ -40,11 +41,13 @@ class ParseWindow {
   // A file without a title line, for a window that lists those. Nothing, unless overridden.
   virtual void NoteUntitled(std::string_view name) { static_cast<void>(name); }
   // A listed file's title, or nothing without a title line, with the file's path as the run
-  // names it (ListedFiles::PathOf), for a window that shows paths: AppendTitle or
+  // names it (ListedFiles::PathOf), for a window that shows paths, and where the title
+  // begins, for a run that looks (TitleRule::kAsBrowserShowsWithPlace): AppendTitle or
   // NoteUntitled, unless overridden.
   virtual void ShowListedFile(std::string_view name, std::string_view path,
-                              const std::optional<Text>& title) {
+                              const std::optional<Text>& title, const TitlePlace& place) {
     static_cast<void>(path);
+    static_cast<void>(place);
     if (title) {
       AppendTitle(name, *title);
     } else {

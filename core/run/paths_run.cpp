@@ -11,8 +11,9 @@ namespace {
 void ShowFileOperand(PathsWindow& window, FileSystem& file_system, TreeWalk::Path& entry,
                      const RunOptions& options) {
   try {
-    window.ShowFileOperand(entry.path,
-                           TitleOfOutcome(std::move(entry.outcome), entry.path, file_system));
+    const TitlePlace place = entry.outcome.place;
+    window.ShowFileOperand(
+        entry.path, TitleOfOutcome(std::move(entry.outcome), entry.path, file_system), place);
   } catch (const EStreamError& failure) {
     if (options.failures != FileFailures::kReportAndGoOn) {
       throw;

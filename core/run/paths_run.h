@@ -43,8 +43,10 @@ class PathsWindow : public TreeWindow {
   // The directory that the next run reads, as the source gave it (DirectoryText() from then
   // on), and whether its records' paths start with it.
   virtual void ReadDirectory(std::string_view directory, bool joined) = 0;
-  // A file given by its path, read as one entry: its title, or nothing without one.
-  virtual void ShowFileOperand(std::string_view path, const std::optional<Text>& title) = 0;
+  // A file given by its path, read as one entry: its title, or nothing without one, and
+  // where the title begins, as for ShowListedFile.
+  virtual void ShowFileOperand(std::string_view path, const std::optional<Text>& title,
+                               const TitlePlace& place) = 0;
   // Told once no record follows, before the time is shown: complete unless the window
   // abandoned the run. Nothing, unless overridden.
   virtual void RecordsOver(bool complete) { static_cast<void>(complete); }

@@ -5,15 +5,19 @@
 namespace htmltitles {
 
 bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures failures,
-                   const std::function<std::optional<Text>(std::size_t index)>& title_of) {
+                   FileSystem& file_system,
+                   const std::function<FileOutcome(std::size_t index)>& outcome_of) {
   Text path;
   for (std::size_t index = 0; index < files.Count(); ++index) {
     if (window.RunAbandoned()) {
       return false;
     }
     std::optional<Text> title;
+    TitlePlace place;
     try {
-      title = title_of(index);
+      FileOutcome outcome = outcome_of(index);
+      place = outcome.place;
+      title = files.TitleOf(std::move(outcome), index, file_system);
     } catch (const EStreamError& failure) {
       if (failures != FileFailures::kReportAndGoOn) {
         throw;
@@ -22,7 +26,7 @@ bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures f
       continue;
     }
     files.PathOf(index, path);
-    window.ShowListedFile(files.names[index], path, title);
+    window.ShowListedFile(files.names[index], path, title, place);
   }
   return true;
 }

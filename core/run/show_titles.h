@@ -11,11 +11,12 @@
 
 namespace htmltitles {
 
-// Hands the window every listed file with its path and its title from title_of, for each
+// Hands the window every listed file with its path and its outcome from outcome_of, for each
 // index in order (ShowListedFile): the title or nothing, or the exception of a file
 // that cannot be read, which ends the loop, or with FileFailures::kReportAndGoOn is reported
 // to the window. False when the window abandoned the run before its last file.
 bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures failures,
-                   const std::function<std::optional<Text>(std::size_t index)>& title_of);
+                   FileSystem& file_system,
+                   const std::function<FileOutcome(std::size_t index)>& outcome_of);
 
 }  // namespace htmltitles

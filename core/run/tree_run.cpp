@@ -34,9 +34,8 @@ RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const RunOptions& op
         break;
     }
     const ListedFiles& files = *directory.files;
-    if (!ShowEachTitle(window, files, options.failures, [&](std::size_t index) {
-          return files.TitleOf(walk.NextFile(), index, file_system);
-        })) {
+    if (!ShowEachTitle(window, files, options.failures, file_system,
+                       [&](std::size_t) { return walk.NextFile(); })) {
       return RunEnd::kAbandoned;
     }
   }

@@ -9,6 +9,9 @@ enum class TitleRule {
   kFirstTitleLine,
   // The document's title as a browser shows it, in UTF-8 (decode/browser_title).
   kAsBrowserShows,
+  // The same, and where the title element's start tag stands (TitlePlace), for a check
+  // that names it.
+  kAsBrowserShowsWithPlace,
 };
 
 }  // namespace htmltitles

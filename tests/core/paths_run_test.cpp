@@ -98,15 +98,16 @@ class RecordingWindow final : public PathsWindow, public ParseTimingPoints {
     directory_ = directory;
     lines.push_back("read " + directory_);
   }
-  void ShowFileOperand(std::string_view path, const std::optional<Text>& title) override {
+  void ShowFileOperand(std::string_view path, const std::optional<Text>& title,
+                       const TitlePlace&) override {
     lines.push_back("file " + std::string(path) + "=" + title.value_or("(none)"));
   }
   void EnterDirectory(std::string_view below) override { below_ = below; }
   void ReportLoop(std::string_view) override {}
   void ClearTitles() override {}
   void AppendTitle(std::string_view, std::string_view) override { ADD_FAILURE(); }
-  void ShowListedFile(std::string_view, std::string_view path,
-                      const std::optional<Text>& title) override {
+  void ShowListedFile(std::string_view, std::string_view path, const std::optional<Text>& title,
+                      const TitlePlace&) override {
     lines.push_back(title ? std::string(path) + "=" + *title : "untitled " + std::string(path));
   }
   void ShowErrorBox(std::string_view, std::string_view) override {

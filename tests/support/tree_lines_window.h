@@ -20,7 +20,8 @@ class TreeLinesWindow final : public PathsWindow {
     top_ = directory;
     lines.push_back("read " + top_);
   }
-  void ShowFileOperand(std::string_view path, const std::optional<Text>& title) override {
+  void ShowFileOperand(std::string_view path, const std::optional<Text>& title,
+                       const TitlePlace&) override {
     lines.push_back("file " + std::string(path) + (title ? "=" + *title : std::string()));
   }
   Text DirectoryText() override { return top_; }
