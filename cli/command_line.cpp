@@ -149,6 +149,15 @@ class Parser {
       return "extra operand '" + line.operands.front() + "': the paths come from the list of '" +
              (line.files_from ? "--files-from" : "--files0-from") + "'";
     }
+    if (!line.check && (line.max_length != 0 || line.min_length != 0)) {
+      return std::string(line.max_length != 0 ? "'--max-length'" : "'--min-length'") +
+             " is a limit of '--check', which is not given";
+    }
+    if (line.check && line.files_without_title) {
+      return std::string(
+          "'--check' and '--files-without-title' do not combine: a page without a title "
+          "element is a finding of the check");
+    }
     const OutputFormat& format = line.format;
     if (format.json && format.with_file_name) {
       return std::string(

@@ -34,6 +34,11 @@ struct CommandLine {
   bool files_without_title = false;
   // Each title as a browser shows it, in UTF-8, instead of the first title line's text.
   bool decode = false;
+  // The findings of the checks of each site instead of the titles; a title of more code
+  // points than max_length is long, one of fewer than min_length short (0: no limit).
+  bool check = false;
+  unsigned max_length = 0;
+  unsigned min_length = 0;
   // Every subdirectory too, at any depth; with follow, through symbolic links as well.
   bool recursive = false;
   bool follow = false;

@@ -3,12 +3,14 @@
 #include <nlohmann/json.hpp>
 
 namespace htmltitles::cli {
-namespace {
 
 using nlohmann::json;
 
-// Appends "key": string and, where the text is not UTF-8, "key_bytes": its bytes in hex.
-void AppendMember(std::string& line, std::string_view key, std::string_view text) {
+std::string JsonString(std::string_view text) {
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void AppendJsonMember(std::string& line, std::string_view key, std::string_view text) {
   const json value(text);
   line += '"';
   line += key;
@@ -31,17 +33,15 @@ void AppendMember(std::string& line, std::string_view key, std::string_view text
   line += '"';
 }
 
-}  // namespace
-
 std::string JsonTitleLine(std::string_view name, std::string_view path,
                           std::optional<std::string_view> title) {
   std::string line = "{";
-  AppendMember(line, "name", name);
+  AppendJsonMember(line, "name", name);
   line += ", ";
-  AppendMember(line, "path", path);
+  AppendJsonMember(line, "path", path);
   line += ", ";
   if (title) {
-    AppendMember(line, "title", *title);
+    AppendJsonMember(line, "title", *title);
   } else {
     line += "\"title\": null";
   }

@@ -10,6 +10,13 @@
 
 namespace htmltitles::cli {
 
+// text as a JSON string, with U+FFFD for each sequence that is not UTF-8.
+std::string JsonString(std::string_view text);
+
+// Appends "key": text to line, and where text is not UTF-8, "key_bytes": its bytes in
+// hexadecimal.
+void AppendJsonMember(std::string& line, std::string_view key, std::string_view text);
+
 // The object without the line's end; "title" is null for a file without a title line.
 std::string JsonTitleLine(std::string_view name, std::string_view path,
                           std::optional<std::string_view> title);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/finding_lines.h"
 #include "cli/interrupt_signals.h"
 #include "cli/operand_source.h"
 #include "cli/terminal_window.h"
@@ -31,6 +32,7 @@ namespace {
 enum ExitStatus : int {
   kDone = 0,
   kListingFailed = 1,
+  kFound = 1,
   kRunFailed = 2,
   kUsageError = 64,
   kOutputFailed = 74,
@@ -38,6 +40,8 @@ enum ExitStatus : int {
 
 int ReportRunError(TerminalWindow& window, std::string_view message) {
   try {
+    // A check gives what it found in the pages read before the failure.
+    window.EndSite();
     window.WriteErrorLine(MessageForDisplay(message));
   } catch (const OutputError&) {
     std::fprintf(stderr, "%s\n", MessageForDisplay(message).c_str());
@@ -56,10 +60,23 @@ RunOptions OptionsOf(const CommandLine& command_line) {
                                   : std::make_shared<const ExcludedPaths>(command_line.exclude)},
       .reading = {.threads = command_line.threads != 0 ? FixedReadThreads(command_line.threads)
                                                        : DefaultReadThreads(),
-                  .rule = command_line.decode ? TitleRule::kAsBrowserShows
-                                              : TitleRule::kFirstTitleLine},
+                  .rule = command_line.check    ? TitleRule::kAsBrowserShowsWithPlace
+                          : command_line.decode ? TitleRule::kAsBrowserShows
+                                                : TitleRule::kFirstTitleLine},
       .failures =
           command_line.keep_going ? FileFailures::kReportAndGoOn : FileFailures::kEndTheRun};
+}
+
+std::optional<CheckLimits> CheckLimitsOf(const CommandLine& command_line) {
+  if (!command_line.check) {
+    return std::nullopt;
+  }
+  const auto limit = [](unsigned length) {
+    return length != 0 ? std::optional<std::size_t>(length) : std::nullopt;
+  };
+  return CheckLimits{.most_length = limit(command_line.max_length),
+                     .least_length = limit(command_line.min_length),
+                     .listed_others = command_line.format.json ? kMostListedOthers : 0};
 }
 
 int Run(std::span<const char* const> arguments) {
@@ -96,7 +113,8 @@ int Run(std::span<const char* const> arguments) {
   FileSystem& file_system = *platform.file_system;
   TerminalWindow window({.format = command_line.format,
                          .quiet = command_line.quiet,
-                         .files_without_title = command_line.files_without_title});
+                         .files_without_title = command_line.files_without_title,
+                         .check = CheckLimitsOf(command_line)});
   ParseTiming timing(*platform.counter, window, format_settings);
   const RunOptions options = OptionsOf(command_line);
   try {
@@ -117,6 +135,11 @@ int Run(std::span<const char* const> arguments) {
     return kOutputFailed;
   } catch (const std::exception&) {
     return ReportRunError(window, DescribeException(std::current_exception()).message);
+  }
+  if (command_line.check) {
+    return window.FileFailed() || window.ListingFailed() ? kRunFailed
+           : window.Found()                              ? kFound
+                                                         : kDone;
   }
   return window.FileFailed() ? kRunFailed : window.ListingFailed() ? kListingFailed : kDone;
 }

@@ -7,6 +7,7 @@ namespace htmltitles::cli {
 namespace {
 
 constexpr NumberRange kThreads{1, kMostReadThreads};
+constexpr NumberRange kTitleLengths{1, 1'000'000};
 
 constexpr Option kOptions[] = {
     {.short_name = 'H',
@@ -45,6 +46,37 @@ constexpr Option kOptions[] = {
      .group = OptionGroup::kOutput,
      .flag = [](CommandLine& line) -> bool& { return line.quiet; },
      .help = "write no time line"},
+    {.long_name = "check",
+     .group = OptionGroup::kCheck,
+     .flag = [](CommandLine& line) -> bool& { return line.check; },
+     .help = "check each site (each PATH) instead of printing titles, taking each title as "
+             "--decode does, and print one line for each finding, PATH:LINE:COLUMN: RULE: "
+             "DETAIL, where LINE and COLUMN are those of the title's start tag; the rules, "
+             "in the order each page's findings come: missing (no title element), empty "
+             "(nothing once whitespace is collapsed), duplicate (another page of the same "
+             "PATH has the same title; the files given by their paths in a row are one "
+             "site), long, short; a summary goes to standard error; with --json, one object "
+             "a finding: {\"path\": ..., \"line\": N, \"column\": N, \"rule\": ..., "
+             "\"title\": ...}, a duplicate's with \"others\" (the first 100 other pages' "
+             "paths) and \"other_count\"; exit status 1 when there is a finding"},
+    {.long_name = "max-length",
+     .group = OptionGroup::kCheck,
+     .number = [](CommandLine& line) -> unsigned& { return line.max_length; },
+     .range = kTitleLengths,
+     .value_name = "N",
+     .value_meaning = "a title's length",
+     .help = "({least} to {most}) with --check, a title of more than N characters (code "
+             "points) is long",
+     .help_numbers = {{{"{least}", kTitleLengths.least}, {"{most}", kTitleLengths.most}}}},
+    {.long_name = "min-length",
+     .group = OptionGroup::kCheck,
+     .number = [](CommandLine& line) -> unsigned& { return line.min_length; },
+     .range = kTitleLengths,
+     .value_name = "N",
+     .value_meaning = "a title's length",
+     .help = "({least} to {most}) with --check, a title of fewer than N characters is short; "
+             "an empty title is empty, not short",
+     .help_numbers = {{{"{least}", kTitleLengths.least}, {"{most}", kTitleLengths.most}}}},
     {.short_name = 'j',
      .long_name = "threads",
      .group = OptionGroup::kReading,

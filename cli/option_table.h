@@ -16,7 +16,7 @@ namespace htmltitles::cli {
 struct CommandLine;
 
 // The headings under which the usage lists the options, in its order.
-enum class OptionGroup { kOutput, kReading, kOther };
+enum class OptionGroup { kOutput, kCheck, kReading, kOther };
 
 // The numbers an option takes: from least to most.
 struct NumberRange {

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "cli/finding_lines.h"
 #include "cli/interrupt_signals.h"
 #include "cli/json_line.h"
 #include "core/failures/exception_text.h"
@@ -12,9 +13,15 @@
 namespace htmltitles::cli {
 
 TerminalWindow::TerminalWindow(TerminalOptions options)
-    : options_(options), output_(STDOUT_FILENO) {}
+    : options_(options), output_(STDOUT_FILENO) {
+  if (options_.check) {
+    check_.emplace(*options_.check);
+  }
+}
 
 void TerminalWindow::ReadDirectory(std::string_view directory, bool joined) {
+  EndSite();
+  site_of_files_ = false;
   directory_ = directory;
   joined_ = joined;
   below_.clear();
@@ -40,25 +47,37 @@ void TerminalWindow::ReportLoop(std::string_view below) {
 }
 
 void TerminalWindow::ShowFileOperand(std::string_view path, const std::optional<Text>& title,
-                                     const TitlePlace&) {
+                                     const TitlePlace& place) {
+  if (!site_of_files_) {
+    EndSite();
+    site_of_files_ = true;
+  }
   const std::size_t slash = path.rfind('/');
-  Show(slash == std::string_view::npos ? path : path.substr(slash + 1), path, title);
+  Show(slash == std::string_view::npos ? path : path.substr(slash + 1), path, title, place);
 }
 
 void TerminalWindow::ShowListedFile(std::string_view name, std::string_view path,
-                                    const std::optional<Text>& title, const TitlePlace&) {
+                                    const std::optional<Text>& title, const TitlePlace& place) {
   // The run's path is the directory's prefix, the path below it and the name; without a
   // directory given, the record names the file by the path below the current directory.
-  Show(name, joined_ ? path : path.substr(path.size() - below_.size() - name.size()), title);
+  Show(name, joined_ ? path : path.substr(path.size() - below_.size() - name.size()), title, place);
+}
+
+std::string_view TerminalWindow::LineEnd() const {
+  return options_.format.null_terminated ? std::string_view("\0", 1) : "\n";
 }
 
 void TerminalWindow::Show(std::string_view name, std::string_view path,
-                          const std::optional<Text>& title) {
+                          const std::optional<Text>& title, const TitlePlace& place) {
+  if (check_) {
+    check_->AddPage(path, title, place);
+    return;
+  }
   if (title.has_value() == options_.files_without_title) {
     return;
   }
   const OutputFormat& format = options_.format;
-  const std::string_view end = format.null_terminated ? std::string_view("\0", 1) : "\n";
+  const std::string_view end = LineEnd();
   if (format.json) {
     output_.Add(
         {JsonTitleLine(name, path, title ? std::optional<std::string_view>(*title) : std::nullopt),
@@ -70,6 +89,16 @@ void TerminalWindow::Show(std::string_view name, std::string_view path,
   } else {
     output_.Add({path, "\t", *title, end});
   }
+}
+
+void TerminalWindow::EndSite() {
+  if (check_ && check_->SiteHasPages()) {
+    check_->EndSite([this](const Finding& finding) { ShowFinding(finding); });
+  }
+}
+
+void TerminalWindow::ShowFinding(const Finding& finding) {
+  output_.Add({options_.format.json ? FindingJson(finding) : FindingLine(finding), LineEnd()});
 }
 
 void TerminalWindow::ShowErrorBox(std::string_view message, std::string_view reason) {
@@ -108,7 +137,13 @@ void TerminalWindow::WriteErrorLine(std::string_view line) {
 }
 
 void TerminalWindow::RecordsOver(bool complete) {
+  if (complete) {
+    EndSite();
+  }
   Flush();
+  if (complete && check_ && !options_.quiet) {
+    WriteErrorLine(CheckSummaryLine(check_->Totals()));
+  }
   if (complete) {
     // Once the titles are out: a signal before this abandons the run, one after it changes
     // nothing, so the time line is never followed by a signal's status.

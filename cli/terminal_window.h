@@ -11,6 +11,7 @@
 
 #include "cli/command_line.h"
 #include "cli/record_output.h"
+#include "core/check/site_check.h"
 #include "core/run/paths_run.h"
 #include "core/timing/parse_timing.h"
 
@@ -22,6 +23,9 @@ struct TerminalOptions {
   bool quiet = false;
   // The paths of the files without a title line instead of the titles.
   bool files_without_title = false;
+  // The findings of the checks of each site instead of the titles, and their summary before
+  // the time line.
+  std::optional<CheckLimits> check;
 };
 
 class TerminalWindow final : public PathsWindow, public TimeCaption {
@@ -52,6 +56,12 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   // Whether SIGINT, SIGTERM or SIGHUP has come.
   bool RunAbandoned() override;
 
+  // With a check, the findings of the site read so far go out, judged among its pages so
+  // far, and the next page begins a site of its own.
+  void EndSite();
+  // With a check, whether any site had a finding.
+  bool Found() const { return check_ && check_->Totals().Findings() != 0; }
+
   // Whether a file could not be read or a directory not be listed, so far.
   bool FileFailed() const { return file_failed_; }
   bool ListingFailed() const { return listing_failed_; }
@@ -64,7 +74,10 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
  private:
   // One file's record, unless it is one that the options leave out: its title, or no title,
   // under its name and path.
-  void Show(std::string_view name, std::string_view path, const std::optional<Text>& title);
+  void Show(std::string_view name, std::string_view path, const std::optional<Text>& title,
+            const TitlePlace& place);
+  void ShowFinding(const Finding& finding);
+  std::string_view LineEnd() const;
 
   TerminalOptions options_;
   // The path below directory_ of the directory being read, in a tree's run.
@@ -75,6 +88,9 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   std::string below_;
   bool file_failed_ = false;
   bool listing_failed_ = false;
+  std::optional<SiteCheck> check_;
+  // The site being checked is that of the files given by their paths in a row.
+  bool site_of_files_ = false;
   RecordOutput output_;
 };
 

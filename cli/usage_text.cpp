@@ -12,6 +12,7 @@ constexpr std::string_view kOpening =
     "Usage: htmltitles-cli [OPTION]... [--] [PATH]...\n"
     "  or:  htmltitles-cli [OPTION]... --files-from=FILE\n"
     "  or:  htmltitles-cli [OPTION]... --files0-from=FILE\n"
+    "  or:  htmltitles-cli --check [OPTION]... [PATH]...\n"
     "Prints the title of every HTML file (*.htm*) in each directory PATH, one per\n"
     "line, in the order the directory lists them, and of each file PATH, in the order\n"
     "given. Without PATH, the current directory is read; an empty PATH is the root\n"
@@ -20,7 +21,9 @@ constexpr std::string_view kOpening =
 constexpr std::string_view kEnd =
     "Exit status: 0 done, 1 a directory cannot be listed, 2 a file (or the list of\n"
     "paths) cannot be read, 64 wrong usage, 74 the titles cannot be written,\n"
-    "129 hung up (SIGHUP), 130 interrupted (SIGINT), 143 terminated (SIGTERM).\n";
+    "129 hung up (SIGHUP), 130 interrupted (SIGINT), 143 terminated (SIGTERM).\n"
+    "With --check: 0 no finding, 1 findings, 2 a page (or the list of paths) cannot\n"
+    "be read or a directory cannot be listed, the others as above.\n";
 
 struct Group {
   OptionGroup group;
@@ -29,6 +32,7 @@ struct Group {
 
 constexpr Group kGroups[] = {
     {OptionGroup::kOutput, "Output:"},
+    {OptionGroup::kCheck, "Checks:"},
     {OptionGroup::kReading, "Reading:"},
     {OptionGroup::kOther, "Other:"},
 };

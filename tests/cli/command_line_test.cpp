@@ -238,13 +238,15 @@ TEST(Usage, ListsTheOptionsAsTheParsingTakesThem) {
       const unsigned most = std::stoul(limits[2]);
       for (const unsigned number : {least, most}) {
         const std::string value = std::to_string(number);
-        const CommandLine taken = ParseCommandLine(std::vector{spelling.c_str(), value.c_str()});
+        // The limits of a check are given with it.
+        const CommandLine taken =
+            ParseCommandLine(std::vector{"--check", spelling.c_str(), value.c_str()});
         EXPECT_EQ(taken.error, std::nullopt);
-        EXPECT_EQ(taken.threads, number);
+        EXPECT_EQ(taken.threads + taken.max_length + taken.min_length, number);
       }
       for (const unsigned number : {least - 1, most + 1}) {
         const std::string value = std::to_string(number);
-        EXPECT_NE(ParseCommandLine(std::vector{spelling.c_str(), value.c_str()}).error,
+        EXPECT_NE(ParseCommandLine(std::vector{"--check", spelling.c_str(), value.c_str()}).error,
                   std::nullopt)
             << value;
       }
