@@ -1,6 +1,7 @@
 #include "cli/option_table.h"
 
 #include "cli/command_line.h"
+#include "cli/finding_lines.h"
 #include "core/read_ahead/thread_counts.h"
 
 namespace htmltitles::cli {
@@ -57,8 +58,9 @@ constexpr Option kOptions[] = {
              "PATH has the same title; the files given by their paths in a row are one "
              "site), long, short; a summary goes to standard error; with --json, one object "
              "a finding: {\"path\": ..., \"line\": N, \"column\": N, \"rule\": ..., "
-             "\"title\": ...}, a duplicate's with \"others\" (the first 100 other pages' "
-             "paths) and \"other_count\"; exit status 1 when there is a finding"},
+             "\"title\": ...}, a duplicate's with \"others\" (the first {others} other pages' "
+             "paths) and \"other_count\"; exit status 1 when there is a finding",
+     .help_numbers = {{{"{others}", static_cast<unsigned>(kMostListedOthers)}}}},
     {.long_name = "max-length",
      .group = OptionGroup::kCheck,
      .number = [](CommandLine& line) -> unsigned& { return line.max_length; },
