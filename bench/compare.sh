@@ -21,7 +21,8 @@
 # python3.11-doc, libboost1.81-doc and apache2-doc with its HTML files flattened into one
 # folder. Trees, read with -r, have a table of their own: those four packages with
 # openjdk-17-doc as they are installed (tree-debian-doc, 1,800 directories, 17,000 pages),
-# and 1,000 directories of 100 pages of 2 KB three levels deep (tree-1000x100). The tools
+# and 1,000 directories of 100 pages of 2 KB three levels deep (tree-1000x100); there
+# --check is timed against -r --decode, which reads the same titles (chk/dec). The tools
 # and the documentation packages are installed where they are missing.
 set -euo pipefail
 # A failure inside $(...) ends the script too.
@@ -248,9 +249,9 @@ done
 echo
 echo "Trees (-r; median of $runs runs; rg is unordered with all its threads, rg-sorted its"
 echo "ordered mode --sort path; ratios are the driver / the second named):"
-header=(tree driver driver-j1)
+header=(tree driver driver-j1 decode check)
 [ -z "$baseline" ] || header+=(old)
-header+=(rg rg-sorted drv/rg drv/rg-sorted j1/rg-sorted)
+header+=(rg rg-sorted drv/rg drv/rg-sorted j1/rg-sorted chk/dec)
 [ -z "$baseline" ] || header+=(drv/old)
 header+=(peak-memory)
 printf '%-20s' "${header[0]}"
@@ -260,7 +261,12 @@ for corpus in "$corpora"/tree-*/; do
   corpus=${corpus%/}
   name=$(basename "$corpus")
   rg_tree="rg -uu -i -m1 -o '<title>.*' --iglob '*.htm*'"
+  # A check that finds something exits with 1: both it and the run it is compared with go
+  # through the same shell, which takes that as success.
+  findings_ok() { echo "sh -c '$* >/dev/null; test \$? -le 1'"; }
   commands=(-n driver "$cli -r $corpus" -n driver-j1 "$cli -r -j1 $corpus")
+  commands+=(-n decode "$(findings_ok "$cli" -r --decode "$corpus")")
+  commands+=(-n check "$(findings_ok "$cli" --check -r "$corpus")")
   [ -z "$baseline" ] || commands+=(-n old "$baseline -r $corpus")
   commands+=(-n rg "$rg_tree $corpus" -n rg-sorted "$rg_tree --sort path $corpus")
   csv=$(mktemp)
@@ -271,9 +277,11 @@ for corpus in "$corpora"/tree-*/; do
     END {
       printf "%-20s", name
       column(ms(median["driver"])); column(ms(median["driver-j1"]))
+      column(ms(median["decode"])); column(ms(median["check"]))
       if (with_old != "") { column(ms(median["old"])) }
       column(ms(median["rg"])); column(ms(median["rg-sorted"]))
       ratio("driver", "rg"); ratio("driver", "rg-sorted"); ratio("driver-j1", "rg-sorted")
+      ratio("check", "decode")
       if (with_old != "") { ratio("driver", "old") }
       column(sprintf("%.1fMiB", kib / 1024))
       printf "\n"
