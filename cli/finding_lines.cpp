@@ -44,7 +44,7 @@ std::string Plural(std::size_t count, std::string_view one, std::string_view mor
 
 std::string FindingLine(const Finding& finding) {
   std::string line;
-  AppendPlace(line, *finding.page);
+  AppendPlace(line, finding.page);
   line += ": ";
   line += CheckRuleName(finding.rule);
   line += ": ";
@@ -57,7 +57,7 @@ std::string FindingLine(const Finding& finding) {
     case CheckRule::kDuplicate:
       line += " also in " + Plural(finding.other_count, "other page", "other pages");
       line += ", first ";
-      AppendPlace(line, *finding.first_other);
+      AppendPlace(line, finding.first_other);
       break;
     case CheckRule::kLong:
       line += " has " + Plural(finding.length, "character", "characters") + ", more than " +
@@ -76,8 +76,8 @@ std::string FindingLine(const Finding& finding) {
 
 std::string FindingJson(const Finding& finding) {
   std::string line = "{";
-  AppendJsonMember(line, "path", finding.page->path);
-  const TitlePlace& place = finding.page->place;
+  AppendJsonMember(line, "path", finding.page.path);
+  const TitlePlace& place = finding.page.place;
   if (place.Known()) {
     line += ", \"line\": " + std::to_string(place.line) +
             ", \"column\": " + std::to_string(place.column);
@@ -99,7 +99,7 @@ std::string FindingJson(const Finding& finding) {
         line += ", ";
       }
       // A path that is not UTF-8 has replacements here; its own finding gives its bytes.
-      line += JsonString(finding.others[other]->path);
+      line += JsonString(finding.others[other]);
     }
     line += "], \"other_count\": " + std::to_string(finding.other_count);
   }

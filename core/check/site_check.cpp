@@ -1,8 +1,16 @@
 #include "core/check/site_check.h"
 
+#include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace htmltitles {
+namespace {
+
+// Paths are kept in blocks of this many bytes; a longer one has a block of its own.
+constexpr std::size_t kPathBlock = 64 * 1024;
+
+}  // namespace
 
 std::string_view CheckRuleName(CheckRule rule) {
   switch (rule) {
@@ -34,71 +42,103 @@ std::size_t CodePointCount(std::string_view text) {
 
 SiteCheck::SiteCheck(CheckLimits limits) : limits_(limits) {}
 
+std::string_view SiteCheck::KeepPath(std::string_view path) {
+  if (path.size() > path_block_left_) {
+    const std::size_t size = std::max(kPathBlock, path.size());
+    path_blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    path_block_free_ = path_blocks_.back().get();
+    path_block_left_ = size;
+  }
+  char* const at = path_block_free_;
+  std::memcpy(at, path.data(), path.size());
+  path_block_free_ += path.size();
+  path_block_left_ -= path.size();
+  return {at, path.size()};
+}
+
 void SiteCheck::AddPage(std::string_view path, const std::optional<Text>& title, TitlePlace place) {
   ++totals_.pages;
-  HeldPage held{.page = {.path = std::string(path), .place = place}, .missing = !title};
-  if (title && !title->empty()) {
-    const auto group = groups_.try_emplace(*title).first;
-    group->second.pages.push_back(held_.size());
-    held.title = &group->first;
-    held.group = &group->second;
+  HeldPage& held = held_.emplace_back();
+  held.page = {.path = KeepPath(path), .place = place};
+  if (!title) {
+    held.kind = HeldPage::Kind::kMissing;
+    return;
   }
-  held_.push_back(std::move(held));
+  if (title->empty()) {
+    held.kind = HeldPage::Kind::kEmpty;
+    return;
+  }
+  auto& [kept_title, group] = *groups_.try_emplace(*title).first;
+  const std::size_t index = held_.size() - 1;
+  if (group.count++ == 0) {
+    group.first = index;
+  } else {
+    held_[group.last].next_in_group = index;
+  }
+  group.last = index;
+  held.title = &kept_title;
+  held.group = &group;
+}
+
+void SiteCheck::GiveFindings(std::size_t index, const std::function<void(const Finding&)>& found) {
+  const HeldPage& held = held_[index];
+  Finding finding;
+  finding.page = held.page;
+  const auto give = [&](CheckRule rule) {
+    finding.rule = rule;
+    ++totals_.by_rule[static_cast<std::size_t>(rule)];
+    found(finding);
+  };
+  switch (held.kind) {
+    case HeldPage::Kind::kMissing:
+      give(CheckRule::kMissing);
+      return;
+    case HeldPage::Kind::kEmpty:
+      finding.title = std::string_view();
+      give(CheckRule::kEmpty);
+      return;
+    case HeldPage::Kind::kTitled:
+      break;
+  }
+  finding.title = *held.title;
+  const TitleGroup& group = *held.group;
+  if (group.count > 1) {
+    finding.other_count = group.count - 1;
+    finding.first_other =
+        held_[group.first == index ? held_[group.first].next_in_group : group.first].page;
+    for (std::size_t other = group.first;
+         other != kNoPage && finding.others.size() < limits_.listed_others;
+         other = held_[other].next_in_group) {
+      if (other != index) {
+        finding.others.push_back(held_[other].page.path);
+      }
+    }
+    give(CheckRule::kDuplicate);
+    finding.others.clear();
+  }
+  if (!limits_.most_length && !limits_.least_length) {
+    return;
+  }
+  finding.length = CodePointCount(*held.title);
+  if (limits_.most_length && finding.length > *limits_.most_length) {
+    finding.limit = *limits_.most_length;
+    give(CheckRule::kLong);
+  }
+  if (limits_.least_length && finding.length < *limits_.least_length) {
+    finding.limit = *limits_.least_length;
+    give(CheckRule::kShort);
+  }
 }
 
 void SiteCheck::EndSite(const std::function<void(const Finding&)>& found) {
-  const auto give = [&](Finding& finding) {
-    ++totals_.by_rule[static_cast<std::size_t>(finding.rule)];
-    found(finding);
-  };
   for (std::size_t index = 0; index < held_.size(); ++index) {
-    const HeldPage& held = held_[index];
-    Finding finding;
-    finding.page = &held.page;
-    if (held.missing) {
-      finding.rule = CheckRule::kMissing;
-      give(finding);
-      continue;
-    }
-    if (held.title == nullptr) {
-      finding.rule = CheckRule::kEmpty;
-      finding.title = std::string_view();
-      give(finding);
-      continue;
-    }
-    finding.title = *held.title;
-    const std::vector<std::size_t>& group = held.group->pages;
-    if (group.size() > 1) {
-      Finding duplicate = finding;
-      duplicate.rule = CheckRule::kDuplicate;
-      duplicate.other_count = group.size() - 1;
-      duplicate.first_other = &held_[group[group[0] == index ? 1 : 0]].page;
-      for (std::size_t member = 0;
-           member < group.size() && duplicate.others.size() < limits_.listed_others; ++member) {
-        if (group[member] != index) {
-          duplicate.others.push_back(&held_[group[member]].page);
-        }
-      }
-      give(duplicate);
-    }
-    if (!limits_.most_length && !limits_.least_length) {
-      continue;
-    }
-    const std::size_t length = CodePointCount(*held.title);
-    finding.length = length;
-    if (limits_.most_length && length > *limits_.most_length) {
-      finding.rule = CheckRule::kLong;
-      finding.limit = *limits_.most_length;
-      give(finding);
-    }
-    if (limits_.least_length && length < *limits_.least_length) {
-      finding.rule = CheckRule::kShort;
-      finding.limit = *limits_.least_length;
-      give(finding);
-    }
+    GiveFindings(index, found);
   }
   held_.clear();
   groups_.clear();
+  path_blocks_.clear();
+  path_block_free_ = nullptr;
+  path_block_left_ = 0;
 }
 
 }  // namespace htmltitles

@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,24 +39,25 @@ struct CheckLimits {
   std::size_t listed_others = 0;
 };
 
+// A page as a finding names it; its path stays valid until the site's findings are given.
 struct CheckedPage {
-  std::string path;
+  std::string_view path;
   TitlePlace place;
 };
 
 struct Finding {
   CheckRule rule = CheckRule::kMissing;
-  const CheckedPage* page = nullptr;
+  CheckedPage page;
   // Nothing for kMissing.
   std::optional<std::string_view> title;
   // kLong and kShort: the title's length in code points and the limit it breaks.
   std::size_t length = 0;
   std::size_t limit = 0;
   // kDuplicate: how many other pages of the site have the title, the first of them, and the
-  // first CheckLimits::listed_others of them in page order.
+  // paths of the first CheckLimits::listed_others of them in page order.
   std::size_t other_count = 0;
-  const CheckedPage* first_other = nullptr;
-  std::vector<const CheckedPage*> others;
+  CheckedPage first_other;
+  std::vector<std::string_view> others;
 };
 
 // The findings of every site so far, by rule, and the pages checked.
@@ -80,21 +83,33 @@ class SiteCheck {
   const CheckTotals& Totals() const { return totals_; }
 
  private:
+  static constexpr std::size_t kNoPage = SIZE_MAX;
+  // The pages of one title, as a list through held_ in page order.
   struct TitleGroup {
-    // Indices into held_, in page order; the first is the title's first page.
-    std::vector<std::size_t> pages;
+    std::size_t first = kNoPage;
+    std::size_t last = kNoPage;
+    std::size_t count = 0;
   };
   struct HeldPage {
+    enum class Kind : unsigned char { kMissing, kEmpty, kTitled };
+    Kind kind = Kind::kTitled;
     CheckedPage page;
-    // Where the page has a title that is not empty: its group, whose key is the title.
+    // kTitled: the title and its group, and the group's next page.
     const std::string* title = nullptr;
     TitleGroup* group = nullptr;
-    bool missing = false;
+    std::size_t next_in_group = kNoPage;
   };
 
+  // The path's bytes, kept in blocks that never move, for the site's findings.
+  std::string_view KeepPath(std::string_view path);
+  void GiveFindings(std::size_t index, const std::function<void(const Finding&)>& found);
+
   CheckLimits limits_;
-  std::vector<HeldPage> held_;
+  std::deque<HeldPage> held_;
   std::unordered_map<std::string, TitleGroup> groups_;
+  std::vector<std::unique_ptr<char[]>> path_blocks_;
+  char* path_block_free_ = nullptr;
+  std::size_t path_block_left_ = 0;
   CheckTotals totals_;
 };
 

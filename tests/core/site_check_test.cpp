@@ -19,8 +19,8 @@ struct Seen {
 std::vector<Seen> EndSite(SiteCheck& check) {
   std::vector<Seen> seen;
   check.EndSite([&](const Finding& finding) {
-    seen.push_back({finding.rule, finding.page->path, finding.other_count,
-                    finding.first_other ? finding.first_other->path : "", finding.others.size()});
+    seen.push_back({finding.rule, std::string(finding.page.path), finding.other_count,
+                    std::string(finding.first_other.path), finding.others.size()});
   });
   return seen;
 }
