@@ -39,8 +39,10 @@ done
 statuses() {
   sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$1" | grep -oE '^ +[0-9]+( |$)' | tr -d ' ' | sort -n
 }
+# --help may name a status again where --check gives it a meaning of its own; the page names
+# each once, with all its meanings.
 help_statuses=$(sed -n '/^Exit status:/,$p' <<<"$help" | grep -oE '(^|[ ,:])[0-9]+ ' | tr -d ' ,:' |
-  sort -n)
+  sort -nu)
 [ -n "$help_statuses" ] || fail "no exit statuses found in --help"
 [ "$(statuses "$text")" = "$help_statuses" ] ||
   fail "$driver_page lists the exit statuses $(statuses "$text" | xargs), --help $(xargs <<<"$help_statuses")"
