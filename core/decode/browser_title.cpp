@@ -14,6 +14,7 @@
 #include "core/decode/encoding_sniffing.h"
 #include "core/decode/plain_title_text.h"
 #include "core/decode/text_decoding.h"
+#include "core/decode/text_place.h"
 #include "core/title/text_operations.h"
 
 namespace htmltitles {
@@ -178,14 +179,39 @@ void PutBackWhatTheParserReplaced(const GumboNode& title, std::string& text) {
   }
 }
 
+// Where the start tag whose "<" the parser read at offset of the capped text stands in the
+// text before capping (empty where nothing could be capped), which differs from it only in
+// the digits of references: at the "<" with as many before it.
+TitlePlace PlaceOfStartTag(std::string_view capped, std::string_view uncapped, std::size_t offset) {
+  if (offset >= capped.size() || capped[offset] != '<') {
+    return {};
+  }
+  if (uncapped.size() == capped.size()) {
+    return PlaceInUtf8(capped, offset);
+  }
+  std::size_t before = static_cast<std::size_t>(
+      std::count(capped.begin(), capped.begin() + static_cast<std::ptrdiff_t>(offset), '<'));
+  std::size_t at = uncapped.find('<');
+  for (; before != 0; --before) {
+    at = uncapped.find('<', at + 1);
+  }
+  return PlaceInUtf8(uncapped, at);
+}
+
 }  // namespace
 
 BrowserTitleFound BrowserTitle(std::string_view head) {
   return BrowserTitle(head, SniffEncoding(head));
 }
 
-BrowserTitleFound BrowserTitle(std::string_view head, const SniffedEncoding& sniffed) {
+BrowserTitleFound BrowserTitle(std::string_view head, const SniffedEncoding& sniffed,
+                               bool with_place) {
   std::string text = DecodeToUtf8(head.substr(sniffed.mark_bytes), sniffed.encoding);
+  // The place counts the characters of the page, the digits that capping drops among them.
+  std::string uncapped;
+  if (with_place && text.find("&#") != std::string::npos) {
+    uncapped = text;
+  }
   CapNumericReferences(text);
   const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
       gumbo_parse_with_options(&kOptions, text.data(), text.size()));
@@ -200,6 +226,10 @@ BrowserTitleFound BrowserTitle(std::string_view head, const SniffedEncoding& sni
   found.title = CollapsedText(*title);
   PutBackWhatTheParserReplaced(*title, *found.title);
   found.settled = title->v.element.original_end_tag.length != 0;
+  if (with_place) {
+    found.place = PlaceOfStartTag(text, uncapped.empty() ? std::string_view(text) : uncapped,
+                                  title->v.element.start_pos.offset);
+  }
   return found;
 }
 

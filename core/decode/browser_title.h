@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/decode/encoding_sniffing.h"
+#include "core/title/title_place.h"
 
 namespace htmltitles {
 
@@ -19,11 +20,15 @@ struct BrowserTitleFound {
   std::optional<std::string> title;
   // The title element ended inside the bytes given: more of the page cannot change it.
   bool settled = false;
+  // Where the title element's start tag begins, when asked for and there is a title.
+  TitlePlace place;
 };
 
 // The title of the page whose first bytes, as far as they were read, are head.
 BrowserTitleFound BrowserTitle(std::string_view head);
-// The same with the encoding already sniffed, from these bytes or more of the page.
-BrowserTitleFound BrowserTitle(std::string_view head, const SniffedEncoding& sniffed);
+// The same with the encoding already sniffed, from these bytes or more of the page; with
+// with_place, also where the title element begins.
+BrowserTitleFound BrowserTitle(std::string_view head, const SniffedEncoding& sniffed,
+                               bool with_place = false);
 
 }  // namespace htmltitles

@@ -13,6 +13,7 @@
 #include "core/decode/plain_title_scan.h"
 #include "core/decode/plain_title_text.h"
 #include "core/decode/text_decoding.h"
+#include "core/decode/text_place.h"
 #include "core/failures/exceptions.h"
 #include "core/failures/file_reading.h"
 #include "core/title/tag_search.h"
@@ -109,12 +110,15 @@ bool IsAsciiSafe(std::string_view encoding) {
 // One page read for its title, block by block, into its head.
 class PageRead {
  public:
-  PageRead(OpenedFile& file, HeadBytes& head, std::size_t most_head_bytes, int& error)
+  // With place, where the title element begins is looked for too.
+  PageRead(OpenedFile& file, HeadBytes& head, std::size_t most_head_bytes, int& error,
+           TitlePlace* place)
       : file_(file),
         head_(head),
         most_(most_head_bytes),
         most_with_title_(most_head_bytes + std::min(most_head_bytes, SIZE_MAX - most_head_bytes)),
-        error_(error) {}
+        error_(error),
+        place_(place) {}
 
   // The first bytes, which the encoding is taken from: this many, or the whole of a smaller
   // page, however the reads come.
@@ -141,6 +145,12 @@ class PageRead {
     most_ = most_with_title_;
     return true;
   }
+  void Found(const BrowserTitleFound& found, std::optional<std::string>& title) const {
+    title = found.title;
+    if (place_ != nullptr) {
+      *place_ = found.place;
+    }
+  }
   // The page from its start again, as far as it had been read.
   bool ReadAnew() {
     const std::size_t end = head_.End();
@@ -157,6 +167,7 @@ class PageRead {
   std::size_t most_;
   const std::size_t most_with_title_;
   int& error_;
+  TitlePlace* const place_;
   bool at_end_ = false;
 };
 
@@ -210,6 +221,10 @@ PageRead::Quick PageRead::QuickTitle(const SniffedEncoding& sniffed,
       const bool utf8 = sniffed.encoding == "UTF-8";
       const std::string decoded = utf8 ? std::string() : DecodeToUtf8(plain.text, sniffed.encoding);
       title = PlainTitleText(utf8 ? plain.text : decoded);
+      if (place_ != nullptr) {
+        // The page is held from its start since the scan began.
+        *place_ = PlaceInBytes(page, scan.tag_start, sniffed.encoding);
+      }
       return Quick::kSettled;
     }
     if (plain.kind != PlainTitle::Kind::kNeedsMore || last) {
@@ -247,9 +262,10 @@ bool PageRead::ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::st
                          : close;
         break;
       }
-      const BrowserTitleFound found = BrowserTitle(head.substr(0, close + 8), sniffed);
+      const BrowserTitleFound found =
+          BrowserTitle(head.substr(0, close + 8), sniffed, place_ != nullptr);
       if (found.settled) {
-        title = found.title;
+        Found(found, title);
         return true;
       }
       close_from = close + 1;
@@ -260,9 +276,9 @@ bool PageRead::ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::st
       }
       // A title that runs to the end of what was read, or none; one that the bound cuts is
       // read on.
-      const BrowserTitleFound found = BrowserTitle(head, sniffed);
+      const BrowserTitleFound found = BrowserTitle(head, sniffed, place_ != nullptr);
       if (!found.title || found.settled || !ReadOnForTheTitle()) {
-        title = found.title;
+        Found(found, title);
         return true;
       }
     }
@@ -289,7 +305,7 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
     HeadBytes& head;
     ~TrimAfterPage() { head.Trim(4 * kBlockSize); }
   } const trim{head};
-  PageRead read(file, head, most_head_bytes, error);
+  PageRead read(file, head, most_head_bytes, error, place);
   if (!read.ReadFirst()) {
     return false;
   }

@@ -60,6 +60,7 @@ class Scan {
         if (name == "title") {
           state_.title_start = at_;
           state_.searched = at_;
+          state_.tag_start = open;
           return TitleText();
         }
         if (ChangesTheParse(name)) {

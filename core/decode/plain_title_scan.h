@@ -26,10 +26,11 @@ struct PlainTitle {
 // many blocks the page comes in.
 struct PlainTitleScan {
   std::size_t at = 0;
-  // Once the title's start tag is behind: where its text begins, and how far the search for
-  // its end tag has come.
+  // Once the title's start tag is behind: where its text begins, how far the search for its
+  // end tag has come, and where the start tag begins, its "<".
   std::optional<std::size_t> title_start;
   std::size_t searched = 0;
+  std::size_t tag_start = 0;
 };
 
 // Scans head, in an encoding whose bytes below 0x40 always stand for themselves (every one

@@ -3,6 +3,7 @@
 #include "core/decode/browser_title_read.h"
 
 #include "core/decode/browser_title.h"
+#include "core/decode/encoding_sniffing.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,110 @@ TEST(ReadBrowserTitle, ReadsATitleThatBeganBeforeTheBoundToItsEnd) {
       int error = 0;
       ASSERT_TRUE(ReadBrowserTitle(file, title, error, bound));
       EXPECT_EQ(title, std::string("edge"));
+    }
+  }
+}
+
+// Where the title element begins: the line and column of its start tag's "<", by the quick
+// scan for plain pages and by the parser for the others.
+TEST(ReadBrowserTitle, GivesWhereTheTitleElementBegins) {
+  using namespace std::string_literals;
+  const std::string filler = Filler(70 << 10);
+  const auto filler_lines =
+      static_cast<std::uint32_t>(std::count(filler.begin(), filler.end(), '\n'));
+  struct Case {
+    const char* name;
+    std::string page;
+    TitlePlace place;
+  };
+  const Case cases[] = {
+      {"at the very start", "<title>T</title>", {1, 1}},
+      {"after text on its line", "ab<title>T</title>", {1, 3}},
+      {"after LF, CR and CR LF", "a\nb\rc\r\n\n\r\rxy<title>T</title>", {7, 3}},
+      {"after a tab", "\t<title>T</title>", {1, 2}},
+      {"after two-byte characters", "<p>\xC3\xA9\xC3\xA9 <title>T</title>", {1, 7}},
+      {"after a four-byte character", "\r\n\xF0\x9F\x98\x80<title>T</title>", {2, 2}},
+      {"windows-1252 by its declaration",
+       "<meta charset=windows-1252>\n\xE9\x80\xE9<title>T</title>",
+       {2, 4}},
+      {"shift_jis by its declaration",
+       "<meta charset=shift_jis>\n\x83\x5C\x83\x74<title>T</title>",
+       {2, 3}},
+      {"after a byte order mark",
+       "\xEF\xBB\xBF"
+       "ab<title>T</title>",
+       {1, 3}},
+      {"after bytes of no character in UTF-8",
+       "<meta charset=utf-8>\nx\xE2\x82\xFF<title>T</title>",
+       {2, 4}},
+      {"after a capped reference", "&#99999999999;<title>T</title>", {1, 15}},
+      {"without a title", "<p>None\n</p>", {0, 0}},
+      {"in a later block", filler + "ab<title>T</title>", {filler_lines + 1, 3}},
+      {"by the parser, after a title in a script",
+       "<script>\n'<title>No</title>'</script>\n  <title>Yes</title>",
+       {3, 3}},
+      {"by the parser, after a title of svg",
+       "<svg><title>No</title></svg>\r\n\t<title>Yes</title>",
+       {2, 2}},
+      {"by the parser, after two-byte characters and a tab",
+       "<style></style>\xC3\xA9\t<title>T</title>",
+       {1, 18}},
+      {"by the parser, after a capped reference",
+       "<script></script>&#99999999999;&#x1100000;<title>T</title>",
+       {1, 43}},
+      {"by the parser, without a title", "<script></script>\n<p>None", {0, 0}},
+      {"by the parser, in a later block",
+       "<script></script>\n" + filler + "ab<title>T</title>",
+       {filler_lines + 2, 3}},
+      {"by the parser, in UTF-16",
+       "\xFF\xFE"
+       "a\0\n\0<\0t\0i\0t\0l\0e\0>\0W\0<\0/\0t\0i\0t\0l\0e\0>\0"s,
+       {2, 1}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{7}}) {
+      SCOPED_TRACE(chunk);
+      PageFile file(row.page, chunk);
+      std::optional<std::string> title;
+      int error = 0;
+      TitlePlace place{9, 9};
+      ASSERT_TRUE(ReadBrowserTitle(file, title, error, kMostBrowserTitleHead, &place));
+      EXPECT_EQ(title.has_value(), row.place.Known());
+      EXPECT_EQ(place.line, row.place.line);
+      EXPECT_EQ(place.column, row.place.column);
+    }
+  }
+}
+
+// The quick scan counts lines and columns in the page's bytes, the parser in its decoded
+// text: both must come to the same place.
+TEST(ReadBrowserTitle, QuickScanAndParserAgreeOnThePlace) {
+  const std::string prefixes[] = {
+      "",
+      "ab",
+      "a\r\n\rb\n\n",
+      "\t \xC3\xA9\t",
+      "x\xE2\x82",
+      "\x80\xC0\xAF\r\n\xED\xA0\x80",
+      "&#99999999999;\n&#x110000;a&#65;",
+      "<!-- \n --><p \n class=x>\r",
+      "\xEF\xBB\xBF\xEF\xBB\xBF",
+  };
+  for (const char* declared :
+       {"", "<meta charset=utf-8>", "<meta charset=windows-1252>", "<meta charset=shift_jis>"}) {
+    for (const std::string& prefix : prefixes) {
+      const std::string page = declared + prefix + "<title>T</title>";
+      SCOPED_TRACE(page);
+      PageFile file(page);
+      std::optional<std::string> title;
+      int error = 0;
+      TitlePlace place;
+      ASSERT_TRUE(ReadBrowserTitle(file, title, error, kMostBrowserTitleHead, &place));
+      EXPECT_TRUE(place.Known());
+      const TitlePlace parsed = BrowserTitle(page, SniffEncoding(page), true).place;
+      EXPECT_EQ(place.line, parsed.line);
+      EXPECT_EQ(place.column, parsed.column);
     }
   }
 }
