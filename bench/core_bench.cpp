@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/decode/browser_title.h"
+#include "core/decode/browser_title_read.h"
 #include "core/listing/file_listing.h"
 #include "core/listing/string_list.h"
 #include "core/title/text_operations.h"
@@ -19,7 +21,7 @@ namespace {
 
 // Where SamplePage puts the title: after a head of typical length, on the last line (so
 // every byte must be examined), or nowhere. The values are the benchmarks' second argument.
-enum TitlePlace { kTitleAtTop = 0, kTitleAtEnd = 1, kNoTitle = 2 };
+enum TitleWhere { kTitleAtTop = 0, kTitleAtEnd = 1, kNoTitle = 2 };
 
 // A page of the given size with its title at the given place.
 std::string SamplePage(std::size_t size, std::int64_t place = kTitleAtTop) {
@@ -88,6 +90,44 @@ void BM_BrowserTitle(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * head.size()));
 }
 BENCHMARK(BM_BrowserTitle)->ArgsProduct({{2 << 10, 100 << 10}, {0, 2}, {0, 1}});
+
+// A page held in memory, read as a file.
+class PageInMemory final : public OpenedFile {
+ public:
+  explicit PageInMemory(std::string_view bytes) : bytes_(bytes) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::size_t Read(char* buffer, std::size_t count, int& /*error*/) override {
+    const std::size_t got = std::min(count, bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, got);
+    position_ += got;
+    return got;
+  }
+  bool Rewind(int& /*error*/) override {
+    position_ = 0;
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+};
+
+// A page read for its title as a browser shows it, by the quick scan or, with a script
+// first, by the parser; without and with where the title begins.
+void BM_ReadBrowserTitle(benchmark::State& state) {
+  const std::string sample = SamplePage(static_cast<std::size_t>(state.range(0)), state.range(1));
+  const std::string page = state.range(2) == 0 ? sample : "<script></script>" + sample;
+  TitlePlace place;
+  TitlePlace* const wanted = state.range(3) == 0 ? nullptr : &place;
+  for (auto _ : state) {
+    PageInMemory file(page);
+    std::optional<std::string> title;
+    int error = 0;
+    benchmark::DoNotOptimize(ReadBrowserTitle(file, title, error, kMostBrowserTitleHead, wanted));
+    benchmark::DoNotOptimize(title);
+  }
+}
+BENCHMARK(BM_ReadBrowserTitle)->ArgsProduct({{2 << 10, 100 << 10}, {0, 1}, {0, 1}, {0, 1}});
 
 // The same scan fed in the 64 KiB blocks that ExtractTitle reads.
 void BM_ScanTitleInBlocks(benchmark::State& state) {
