@@ -2,6 +2,7 @@
 // and the title of each, read one after another from the archive's bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,9 +33,12 @@ struct ArchiveRecord {
   TitlePlace place;
 };
 
-// Whether the first bytes of a file, as many as were read (4 KiB, or the whole of a smaller
-// file), start a web archive: "WARC/1." as they stand, or as the content of a first gzip
-// member.
+// How many first bytes of a file tell whether it is a web archive.
+inline constexpr std::size_t kArchiveSniffBytes = 4096;
+
+// Whether the first bytes of a file, as many as were read (kArchiveSniffBytes, or the whole
+// of a smaller file), start a web archive: "WARC/1." as they stand, or as the content of a
+// first gzip member.
 bool StartsLikeArchive(std::string_view first_bytes);
 
 class ArchiveReader {
