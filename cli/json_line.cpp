@@ -49,4 +49,23 @@ std::string JsonTitleLine(std::string_view name, std::string_view path,
   return line;
 }
 
+std::string JsonArchiveLine(std::string_view archive, const ArchiveRecord& record) {
+  std::string line = "{";
+  AppendJsonMember(line, "archive", archive);
+  line += ", \"offset\": " + std::to_string(record.offset) + ", ";
+  AppendJsonMember(line, "uri", record.uri);
+  line += ", ";
+  AppendJsonMember(line, "record_id", record.record_id);
+  line += ", ";
+  AppendJsonMember(line, "date", record.date);
+  line += ", \"status\": " + std::to_string(record.status) + ", ";
+  if (record.title) {
+    AppendJsonMember(line, "title", *record.title);
+  } else {
+    line += "\"title\": null";
+  }
+  line += '}';
+  return line;
+}
+
 }  // namespace htmltitles::cli

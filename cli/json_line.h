@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/archive/archive_reader.h"
+
 namespace htmltitles::cli {
 
 // text as a JSON string, with U+FFFD for each sequence that is not UTF-8.
@@ -16,6 +18,11 @@ std::string JsonString(std::string_view text);
 // Appends "key": text to line, and where text is not UTF-8, "key_bytes": its bytes in
 // hexadecimal.
 void AppendJsonMember(std::string& line, std::string_view key, std::string_view text);
+
+// A web archive's record: {"archive": ..., "offset": N, "uri": ..., "record_id": ...,
+// "date": ..., "status": N, "title": ...}, without the line's end; "title" is null for a
+// record without one.
+std::string JsonArchiveLine(std::string_view archive, const ArchiveRecord& record);
 
 // The object without the line's end; "title" is null for a file without a title line.
 std::string JsonTitleLine(std::string_view name, std::string_view path,

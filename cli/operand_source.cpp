@@ -27,6 +27,8 @@ class CommandLineOperands final : public OperandSource {
     return Step::kPath;
   }
   bool Joined() const override { return joined_; }
+  // "-" among the operands; in a list of paths, it names a file.
+  bool IsStandardInput(const std::string& path) const override { return path == "-"; }
 
  private:
   std::vector<std::string> operands_;

@@ -91,6 +91,31 @@ void TerminalWindow::Show(std::string_view name, std::string_view path,
   }
 }
 
+void TerminalWindow::ReadArchive(std::string_view archive) {
+  EndSite();
+  site_of_files_ = false;
+  archive_ = archive;
+}
+
+void TerminalWindow::ShowArchiveRecord(const ArchiveRecord& record) {
+  if (check_) {
+    check_->AddPage(record.uri, record.title, record.place);
+    return;
+  }
+  if (record.title.has_value() == options_.files_without_title) {
+    return;
+  }
+  if (options_.format.json) {
+    output_.Add({JsonArchiveLine(archive_, record), LineEnd()});
+  } else if (!record.title) {
+    output_.Add({record.uri, LineEnd()});
+  } else if (!options_.format.with_file_name) {
+    output_.Add({*record.title, LineEnd()});
+  } else {
+    output_.Add({record.uri, "\t", *record.title, LineEnd()});
+  }
+}
+
 void TerminalWindow::EndSite() {
   if (check_ && check_->SiteHasPages()) {
     check_->EndSite([this](const Finding& finding) { ShowFinding(finding); });

@@ -38,6 +38,10 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   void ReadDirectory(std::string_view directory, bool joined) override;
   void ShowFileOperand(std::string_view path, const std::optional<Text>& title,
                        const TitlePlace& place) override;
+  // An archive's records name their pages by URI: -H puts it before the title, and
+  // --files-without-title prints it.
+  void ReadArchive(std::string_view archive) override;
+  void ShowArchiveRecord(const ArchiveRecord& record) override;
   // What is held goes out; once the run is complete, a signal no longer abandons it.
   void RecordsOver(bool complete) override;
 
@@ -84,6 +88,7 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   std::string CurrentDirectory() const;
 
   std::string directory_ = ".";
+  std::string archive_;
   bool joined_ = false;
   std::string below_;
   bool file_failed_ = false;

@@ -62,6 +62,13 @@ class EReadError : public EStreamError {
   const char* ClassName() const noexcept override { return "EReadError"; }
 };
 
+// A web archive whose records cannot be read on from some point.
+class EArchiveError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+  const char* ClassName() const noexcept override { return "EArchiveError"; }
+};
+
 // Memory ran out; the message is fixed.
 class EOutOfMemory : public Exception {
  public:

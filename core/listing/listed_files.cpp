@@ -94,6 +94,7 @@ std::optional<Text> TitleOfOutcome(FileOutcome&& outcome, const Text& path,
       ThrowReadFailure(path, outcome.error, file_system);
     case FileOutcome::Kind::kOutOfMemory:
     case FileOutcome::Kind::kTitleTooLong:
+    case FileOutcome::Kind::kArchive:
       break;
   }
   throw EOutOfMemory();

@@ -28,7 +28,8 @@ struct FileOutcome {
     kOpenFailed,   // error holds the system's code
     kReadFailed,   // error holds the system's code
     kOutOfMemory,  // memory ran out while the file was read
-    kTitleTooLong  // given up for now: the title line held more than the reader may hold
+    kTitleTooLong,  // given up for now: the title line held more than the reader may hold
+    kArchive        // a path that holds a web archive, which the caller reads in its place
   };
 
   Kind kind = Kind::kNoTitle;

@@ -154,6 +154,14 @@ class FileSystem {
     return directory ? nullptr : OpenFile(path, error);
   }
 
+  // The program's standard input, read from where it stands until its end: a copy of its
+  // descriptor, so that the program's own stays open. Null with error set where there is
+  // none; none, unless overridden.
+  virtual std::unique_ptr<OpenedFile> OpenStandardInput(int& error) {
+    error = ENOSYS;
+    return nullptr;
+  }
+
   // Called by each thread other than the caller's that opens files by their path, before its
   // first open, as DirectorySearch::StartReaderThread is; false, doing nothing, unless
   // overridden.

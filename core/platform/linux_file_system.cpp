@@ -363,6 +363,15 @@ std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& err
   return OpenedOrNull(fd, info);
 }
 
+std::unique_ptr<OpenedFile> LinuxFileSystem::OpenStandardInput(int& error) {
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  return std::make_unique<LinuxOpenedFile>(HeldDescriptor(fd), UINT64_MAX);
+}
+
 bool LinuxFileSystem::IsNonDirectory(const Text& path) {
   struct stat info {};
   return !NamesNothing(path) && stat(path.empty() ? "/" : path.c_str(), &info) == 0 &&

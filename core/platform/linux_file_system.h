@@ -26,6 +26,9 @@ class LinuxFileSystem final : public FileSystem {
   std::unique_ptr<DirectorySearch> OpenSearch(const Text& directory, bool need_directory_bit,
                                               int& error) override;
   std::unique_ptr<OpenedFile> OpenFile(const Text& path, int& error) override;
+  // Whatever standard input is, a pipe or a terminal too; its size is unknown, so reads go
+  // on to its end.
+  std::unique_ptr<OpenedFile> OpenStandardInput(int& error) override;
   bool IsNonDirectory(const Text& path) override;
   // One stat: a regular file is then opened at once, as a listed regular file is, and
   // anything else that is not a directory fails as OpenFile fails for it.

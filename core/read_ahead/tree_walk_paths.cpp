@@ -6,6 +6,8 @@
 #include <mutex>
 #include <new>
 
+#include "core/archive/archive_reader.h"
+#include "core/read_ahead/first_bytes_file.h"
 #include "core/read_ahead/read_ahead_bounds.h"
 #include "core/read_ahead/tree_walk.h"
 #include "core/read_ahead/tree_walk_state.h"
@@ -36,12 +38,32 @@ std::unique_ptr<OpenedFile> OpenListedPath(FileSystem& file_system, const Text& 
   }
 }
 
+FileOutcome ScanListedPath(std::unique_ptr<OpenedFile> file, TitleRule rule,
+                           std::size_t most_held_bytes) noexcept {
+  FileOutcome outcome;
+  try {
+    auto first = std::make_unique<FirstBytesFile>(std::move(file));
+    if (!first->ReadFirst(
+            static_cast<std::size_t>(std::min<std::uint64_t>(first->Size(), kArchiveSniffBytes)),
+            outcome.error)) {
+      outcome.kind = FileOutcome::Kind::kReadFailed;
+    } else if (StartsLikeArchive(first->First())) {
+      outcome.kind = FileOutcome::Kind::kArchive;
+    } else {
+      outcome = ScanFile(std::move(first), rule, most_held_bytes);
+    }
+  } catch (const std::bad_alloc&) {
+    outcome.kind = FileOutcome::Kind::kOutOfMemory;
+  }
+  return outcome;
+}
+
 FileOutcome ReadListedPath(FileSystem& file_system, const Text& path, TitleRule rule,
                            std::size_t most_held_bytes, bool& directory) noexcept {
   FileOutcome outcome;
   std::unique_ptr<OpenedFile> file = OpenListedPath(file_system, path, outcome, directory);
   if (file) {
-    outcome = ScanFile(std::move(file), rule, most_held_bytes);
+    outcome = ScanListedPath(std::move(file), rule, most_held_bytes);
   }
   return outcome;
 }
@@ -63,7 +85,7 @@ bool TreeWalk::Shared::ReadPath(Reader& me, const Text& path, FileOutcome& outco
   std::unique_ptr<OpenedFile> file = OpenListedPath(file_system, path, outcome, directory);
   reopening.fetch_sub(1, std::memory_order_release);
   if (file) {
-    outcome = ScanFile(std::move(file), options.reading.rule, kMostTitleLineAhead);
+    outcome = ScanListedPath(std::move(file), options.reading.rule, kMostTitleLineAhead);
   }
   return true;
 }

@@ -176,6 +176,10 @@ std::unique_ptr<OpenedFile> OpenListedPath(FileSystem& file_system, const Text& 
                                            FileOutcome& outcome, bool& directory) noexcept;
 // A listed path read as a file, as far as most_held_bytes of its title line, unless it is to
 // be run as a directory (directory set, the outcome telling nothing).
+// Reads the opened file of a path until its title is settled, as ScanFile does, unless its
+// first bytes start a web archive: kArchive then, and the file is let go.
+FileOutcome ScanListedPath(std::unique_ptr<OpenedFile> file, TitleRule rule,
+                           std::size_t most_held_bytes) noexcept;
 FileOutcome ReadListedPath(FileSystem& file_system, const Text& path, TitleRule rule,
                            std::size_t most_held_bytes, bool& directory) noexcept;
 

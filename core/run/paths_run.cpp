@@ -3,6 +3,7 @@
 #include "core/failures/exceptions.h"
 #include "core/listing/listed_files.h"
 #include "core/read_ahead/tree_walk.h"
+#include "core/run/archive_run.h"
 
 namespace htmltitles {
 namespace {
@@ -43,6 +44,8 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
   bool complete = true;
   bool source_open = true;
   bool source_failed = false;
+  // Standard input is read by the caller, once every path before it has been shown.
+  bool standard_input_next = false;
   for (std::string path;;) {
     if (window.RunAbandoned()) {
       complete = false;
@@ -50,7 +53,7 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
     }
     // The paths that have come are taken while there is room for them; the source is waited
     // for only once every path taken has been shown, so that no record waits for the list.
-    while (source_open && ahead.HasRoomForPath()) {
+    while (source_open && !standard_input_next && ahead.HasRoomForPath()) {
       const PathSource::Step step = ahead.HoldsPaths() ? source.TryNext(path) : source.Next(path);
       if (step == PathSource::Step::kWouldWait) {
         break;
@@ -60,9 +63,21 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
         source_failed = step == PathSource::Step::kFailed;
         break;
       }
+      if (source.IsStandardInput(path)) {
+        standard_input_next = true;
+        break;
+      }
       ahead.AddPath(path);
     }
     if (!ahead.HoldsPaths()) {
+      if (standard_input_next) {
+        standard_input_next = false;
+        if (!RunStandardInput(window, file_system, options)) {
+          complete = false;
+          break;
+        }
+        continue;
+      }
       if (source_failed) {
         return PathsRunEnd::kSourceFailed;
       }
@@ -70,6 +85,15 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
       break;
     }
     TreeWalk::Path entry = ahead.NextPath();
+    if (!entry.directory && entry.outcome.kind == FileOutcome::Kind::kArchive) {
+      if (!options.listing.excluded || !options.listing.excluded->ExcludesGiven(entry.path)) {
+        if (!RunArchiveAt(window, file_system, entry.path, options)) {
+          complete = false;
+          break;
+        }
+      }
+      continue;
+    }
     if (!entry.directory) {
       // Read ahead before it is known to be a file; left out, it is neither shown nor
       // reported.

@@ -115,7 +115,7 @@ TEST(Cli, DirectoryArgumentIsTakenAsItsBytes) {
       {"trailing slash", "site", {"site/"}},
       {"high bytes and a trailing blank", "d\xE9 ", {"d\xE9 "}},
       {"name with a dash after --", "-dir", {"--", "-dir"}},
-      {"lone dash", "-", {"-"}},
+      {"a directory named \"-\", which alone stands for standard input", "-", {"./-"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
