@@ -1,6 +1,6 @@
 #include "core/run/archive_run.h"
 
-#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "core/failures/exceptions.h"
@@ -16,74 +16,107 @@ Text FailureMessage(const Text& name, const ArchiveReader::Failure& failure) {
          failure.what;
 }
 
-}  // namespace
+bool GiveFailure(std::exception_ptr failure, const ArchiveItemSink& give) {
+  ArchiveItem item;
+  item.failure = std::move(failure);
+  return give(item);
+}
 
-bool RunArchive(PathsWindow& window, const Text& name, OpenedFile& file,
-                std::string_view first_bytes, const RunOptions& options) {
-  window.ReadArchive(name);
-  ArchiveReader reader(file, first_bytes, options.reading.rule);
-  ArchiveRecord record;
-  for (;;) {
+// Shows each item in the window, unless it abandoned the run.
+ArchiveItemSink ToWindow(PathsWindow& window, FileFailures failures) {
+  return [&window, failures](ArchiveItem& item) {
     if (window.RunAbandoned()) {
       return false;
     }
-    switch (reader.Next(record)) {
+    ShowArchiveItem(window, item, failures);
+    return true;
+  };
+}
+
+}  // namespace
+
+bool ReadArchiveItems(const Text& name, OpenedFile& file, std::string_view first_bytes,
+                      const RunOptions& options, const ArchiveItemSink& give) {
+  ArchiveReader reader(file, first_bytes, options.reading.rule);
+  ArchiveItem item;
+  for (;;) {
+    switch (reader.Next(item.record)) {
       case ArchiveReader::Step::kRecord:
-        window.ShowArchiveRecord(record);
+        if (!give(item)) {
+          return false;
+        }
         continue;
       case ArchiveReader::Step::kEnd:
         return true;
       case ArchiveReader::Step::kFailed:
         break;
     }
-    const Text message = FailureMessage(name, reader.LastFailure());
-    if (options.failures != FileFailures::kReportAndGoOn) {
-      throw EArchiveError(message);
+    if (!GiveFailure(
+            std::make_exception_ptr(EArchiveError(FailureMessage(name, reader.LastFailure()))),
+            give)) {
+      return false;
     }
-    window.ReportFileFailure(message);
-    if (!reader.Resynchronize()) {
+    if (options.failures != FileFailures::kReportAndGoOn || !reader.Resynchronize()) {
       return true;
     }
   }
 }
 
-bool RunArchiveAt(PathsWindow& window, FileSystem& file_system, const Text& path,
-                  const RunOptions& options) {
+bool ReadArchiveItemsAt(FileSystem& file_system, const Text& path, const RunOptions& options,
+                        const ArchiveItemSink& give) {
+  std::unique_ptr<FirstBytesFile> file;
   try {
-    FirstBytesFile file(OpenForReading(path, file_system));
+    file = std::make_unique<FirstBytesFile>(OpenForReading(path, file_system));
     int error = 0;
-    if (!file.ReadFirst(kArchiveSniffBytes, error)) {
+    if (!file->ReadFirst(kArchiveSniffBytes, error)) {
       ThrowReadFailure(path, error, file_system);
     }
-    return RunArchive(window, path, file.Rest(), file.First(), options);
-  } catch (const EStreamError& failure) {
-    if (options.failures != FileFailures::kReportAndGoOn) {
-      throw;
-    }
-    window.ReportFileFailure(failure.Message());
-    return true;
+  } catch (const EStreamError&) {
+    return GiveFailure(std::current_exception(), give);
   }
+  return ReadArchiveItems(path, file->Rest(), file->First(), options, give);
+}
+
+void ShowArchiveItem(PathsWindow& window, const ArchiveItem& item, FileFailures failures) {
+  if (!item.failure) {
+    window.ShowArchiveRecord(item.record);
+    return;
+  }
+  if (failures != FileFailures::kReportAndGoOn) {
+    std::rethrow_exception(item.failure);
+  }
+  try {
+    std::rethrow_exception(item.failure);
+  } catch (const Exception& failure) {
+    window.ReportFileFailure(failure.Message());
+  }
+}
+
+bool RunArchiveAt(PathsWindow& window, FileSystem& file_system, const Text& path,
+                  const RunOptions& options) {
+  window.ReadArchive(path);
+  return ReadArchiveItemsAt(file_system, path, options, ToWindow(window, options.failures));
 }
 
 bool RunStandardInput(PathsWindow& window, FileSystem& file_system, const RunOptions& options) {
   const Text name = "-";
+  std::unique_ptr<FirstBytesFile> file;
   try {
     int error = 0;
     std::unique_ptr<OpenedFile> input = file_system.OpenStandardInput(error);
     if (!input) {
       ThrowOpenFailure(name, error, file_system);
     }
-    auto file = std::make_unique<FirstBytesFile>(std::move(input));
+    file = std::make_unique<FirstBytesFile>(std::move(input));
     if (!file->ReadFirst(kArchiveSniffBytes, error)) {
       ThrowReadFailure(name, error, file_system);
     }
-    if (StartsLikeArchive(file->First())) {
-      return RunArchive(window, name, file->Rest(), file->First(), options);
+    if (!StartsLikeArchive(file->First())) {
+      FileOutcome outcome = ScanFile(std::move(file), options.reading.rule, SIZE_MAX);
+      const TitlePlace place = outcome.place;
+      window.ShowFileOperand(name, TitleOfOutcome(std::move(outcome), name, file_system), place);
+      return true;
     }
-    FileOutcome outcome = ScanFile(std::move(file), options.reading.rule, SIZE_MAX);
-    const TitlePlace place = outcome.place;
-    window.ShowFileOperand(name, TitleOfOutcome(std::move(outcome), name, file_system), place);
-    return true;
   } catch (const EStreamError& failure) {
     if (options.failures != FileFailures::kReportAndGoOn) {
       throw;
@@ -91,6 +124,9 @@ bool RunStandardInput(PathsWindow& window, FileSystem& file_system, const RunOpt
     window.ReportFileFailure(failure.Message());
     return true;
   }
+  window.ReadArchive(name);
+  return ReadArchiveItems(name, file->Rest(), file->First(), options,
+                          ToWindow(window, options.failures));
 }
 
 }  // namespace htmltitles

@@ -1,8 +1,13 @@
-// The records of a web archive, met among the paths of a run, shown in archive order.
+// The records of a web archive, met among the paths of a run, shown in archive order: read
+// here, or on a thread of the archive's own while the caller shows those of an archive before
+// it (archives_ahead.h).
 #pragma once
 
-#include <memory>
+#include <exception>
+#include <functional>
+#include <string_view>
 
+#include "core/archive/archive_reader.h"
 #include "core/platform/file_system.h"
 #include "core/run/paths_run.h"
 #include "core/run/run_options.h"
@@ -10,15 +15,33 @@
 
 namespace htmltitles {
 
-// Shows each HTML record of the archive that file holds, whose first bytes were read already,
-// in the window (ReadArchive first, then ShowArchiveRecord). A record that cannot be read
-// ends the run with EArchiveError, after the records before it, unless failures go on: then
-// it is reported and the archive is read on where it can be. False where the window abandoned
-// the run.
-bool RunArchive(PathsWindow& window, const Text& name, OpenedFile& file,
-                std::string_view first_bytes, const RunOptions& options);
+// What reading an archive gives, one after another: its HTML records, and the failures on
+// the way, each with its exception.
+struct ArchiveItem {
+  ArchiveRecord record;
+  std::exception_ptr failure;
+};
 
-// The same for the archive at path.
+// Takes each item in turn; false stops the reading.
+using ArchiveItemSink = std::function<bool(ArchiveItem& item)>;
+
+// Gives each item of the archive that file holds, whose first bytes were read already. A
+// failure ends the reading unless failures go on: then the reader goes on where it can. False
+// where give stopped it.
+bool ReadArchiveItems(const Text& name, OpenedFile& file, std::string_view first_bytes,
+                      const RunOptions& options, const ArchiveItemSink& give);
+
+// The same for the archive at path, whose opening may fail too. Safe on any thread that may
+// open files (FileSystem::StartReaderThread).
+bool ReadArchiveItemsAt(FileSystem& file_system, const Text& path, const RunOptions& options,
+                        const ArchiveItemSink& give);
+
+// Shows a record in the window; a failure is reported where failures go on, and thrown
+// otherwise, ending the run.
+void ShowArchiveItem(PathsWindow& window, const ArchiveItem& item, FileFailures failures);
+
+// Reads the archive at path here, showing its items in the window after ReadArchive. False
+// where the window abandoned the run.
 bool RunArchiveAt(PathsWindow& window, FileSystem& file_system, const Text& path,
                   const RunOptions& options);
 

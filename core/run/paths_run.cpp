@@ -1,9 +1,12 @@
 #include "core/run/paths_run.h"
 
+#include <optional>
+
 #include "core/failures/exceptions.h"
 #include "core/listing/listed_files.h"
 #include "core/read_ahead/tree_walk.h"
 #include "core/run/archive_run.h"
+#include "core/run/archives_ahead.h"
 
 namespace htmltitles {
 namespace {
@@ -34,6 +37,44 @@ RunEnd ReadDirectory(PathsWindow& window, FileSystem& file_system, const RunOpti
                          options.reading.rule, options.listing.excluded.get());
 }
 
+bool IsArchive(const TreeWalk::Path& entry) {
+  return !entry.directory && entry.outcome.kind == FileOutcome::Kind::kArchive;
+}
+
+// A file or an archive given by its path, read ahead before it is known to be one: left out,
+// it is neither shown nor reported.
+bool LeftOut(const RunOptions& options, const TreeWalk::Path& entry) {
+  return !entry.directory && options.listing.excluded &&
+         options.listing.excluded->ExcludesGiven(entry.path);
+}
+
+enum class EntryEnd { kGoOn, kAbandoned, kRunFailed };
+
+// Shows what one path gave: a file's title, an archive's records (read ahead where it may
+// be), or a directory's run.
+EntryEnd ShowEntry(PathsWindow& window, FileSystem& file_system, TreeWalk::Path& entry,
+                   const RunOptions& options, bool joined, ArchivesAhead& archives) {
+  if (LeftOut(options, entry)) {
+    return EntryEnd::kGoOn;
+  }
+  if (IsArchive(entry)) {
+    return archives.Start(window, entry.path) ? EntryEnd::kGoOn : EntryEnd::kAbandoned;
+  }
+  if (!entry.directory) {
+    ShowFileOperand(window, file_system, entry, options);
+    return EntryEnd::kGoOn;
+  }
+  window.ReadDirectory(entry.path, joined);
+  const RunEnd end = ReadDirectory(window, file_system, options);
+  if (end == RunEnd::kAbandoned) {
+    return EntryEnd::kAbandoned;
+  }
+  if (end == RunEnd::kListingFailed && options.failures != FileFailures::kReportAndGoOn) {
+    return EntryEnd::kRunFailed;
+  }
+  return EntryEnd::kGoOn;
+}
+
 }  // namespace
 
 PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& source,
@@ -41,6 +82,9 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
   const bool joined = source.Joined();
   timing.StartParseTiming();
   TreeWalk ahead(file_system, options, TreeWalk::ByPaths{});
+  ArchivesAhead archives(file_system, options);
+  // An entry taken while archives were read ahead that is not an archive: it waits for them.
+  std::optional<TreeWalk::Path> pending;
   bool complete = true;
   bool source_open = true;
   bool source_failed = false;
@@ -69,7 +113,25 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
       }
       ahead.AddPath(path);
     }
-    if (!ahead.HoldsPaths()) {
+    // While archives are read ahead, the archives that follow start too, as long as there is
+    // room; the first one's records are shown meanwhile.
+    if (!archives.Empty()) {
+      if (!pending && archives.HasRoom() && ahead.HoldsPaths()) {
+        TreeWalk::Path entry = ahead.NextPath();
+        if (!IsArchive(entry)) {
+          pending = std::move(entry);
+        } else if (!LeftOut(options, entry)) {
+          archives.Start(window, entry.path);
+        }
+        continue;
+      }
+      if (!archives.ShowFirst(window)) {
+        complete = false;
+        break;
+      }
+      continue;
+    }
+    if (!pending && !ahead.HoldsPaths()) {
       if (standard_input_next) {
         standard_input_next = false;
         if (!RunStandardInput(window, file_system, options)) {
@@ -84,31 +146,14 @@ PathsRunEnd RunPaths(PathsWindow& window, FileSystem& file_system, PathSource& s
       ahead.PathsOver();
       break;
     }
-    TreeWalk::Path entry = ahead.NextPath();
-    if (!entry.directory && entry.outcome.kind == FileOutcome::Kind::kArchive) {
-      if (!options.listing.excluded || !options.listing.excluded->ExcludesGiven(entry.path)) {
-        if (!RunArchiveAt(window, file_system, entry.path, options)) {
-          complete = false;
-          break;
-        }
-      }
-      continue;
-    }
-    if (!entry.directory) {
-      // Read ahead before it is known to be a file; left out, it is neither shown nor
-      // reported.
-      if (!options.listing.excluded || !options.listing.excluded->ExcludesGiven(entry.path)) {
-        ShowFileOperand(window, file_system, entry, options);
-      }
-      continue;
-    }
-    window.ReadDirectory(entry.path, joined);
-    const RunEnd end = ReadDirectory(window, file_system, options);
-    if (end == RunEnd::kAbandoned) {
+    TreeWalk::Path entry = pending ? std::move(*pending) : ahead.NextPath();
+    pending.reset();
+    const EntryEnd end = ShowEntry(window, file_system, entry, options, joined, archives);
+    if (end == EntryEnd::kAbandoned) {
       complete = false;
       break;
     }
-    if (end == RunEnd::kListingFailed && options.failures != FileFailures::kReportAndGoOn) {
+    if (end == EntryEnd::kRunFailed) {
       break;
     }
   }

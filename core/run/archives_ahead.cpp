@@ -1,0 +1,124 @@
+#include "core/run/archives_ahead.h"
+
+#include <new>
+#include <utility>
+
+namespace htmltitles {
+
+struct ArchivesAhead::Archive {
+  Text path;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<ArchiveItem> items;
+  std::size_t bytes = 0;
+  bool over = false;
+  bool stopping = false;
+  // Anything but a failure of the archive's, which ends the run wherever the reading was.
+  std::exception_ptr fault;
+  std::thread thread;
+};
+
+namespace {
+
+std::size_t BytesOf(const ArchiveItem& item) {
+  const ArchiveRecord& record = item.record;
+  return sizeof(ArchiveItem) + record.uri.size() + record.record_id.size() + record.date.size() +
+         (record.title ? record.title->size() : 0);
+}
+
+}  // namespace
+
+ArchivesAhead::ArchivesAhead(FileSystem& file_system, const RunOptions& options)
+    : file_system_(file_system),
+      options_(options),
+      most_(options.reading.threads.first > 1 ? options.reading.threads.first : 0) {}
+
+ArchivesAhead::~ArchivesAhead() {
+  for (const std::unique_ptr<Archive>& archive : archives_) {
+    {
+      const std::lock_guard<std::mutex> hold(archive->lock);
+      archive->stopping = true;
+    }
+    archive->changed.notify_all();
+  }
+  for (const std::unique_ptr<Archive>& archive : archives_) {
+    archive->thread.join();
+  }
+}
+
+bool ArchivesAhead::Start(PathsWindow& window, const Text& path) {
+  if (most_ == 0) {
+    return RunArchiveAt(window, file_system_, path, options_);
+  }
+  auto archive = std::make_unique<Archive>();
+  archive->path = path;
+  Archive& started = *archive;
+  archives_.push_back(std::move(archive));
+  try {
+    started.thread = std::thread([this, &started] { Read(started); });
+  } catch (...) {
+    archives_.pop_back();
+    throw;
+  }
+  return true;
+}
+
+void ArchivesAhead::Read(Archive& archive) {
+  try {
+    file_system_.StartReaderThread();
+    ReadArchiveItemsAt(file_system_, archive.path, options_, [&archive](ArchiveItem& item) {
+      const std::size_t bytes = BytesOf(item);
+      std::unique_lock<std::mutex> hold(archive.lock);
+      archive.changed.wait(hold, [&] {
+        return archive.stopping || archive.bytes == 0 || archive.bytes + bytes <= kMostBytesAhead;
+      });
+      if (archive.stopping) {
+        return false;
+      }
+      archive.items.push_back(std::move(item));
+      archive.bytes += bytes;
+      hold.unlock();
+      archive.changed.notify_all();
+      return true;
+    });
+  } catch (...) {
+    const std::lock_guard<std::mutex> hold(archive.lock);
+    archive.fault = std::current_exception();
+  }
+  {
+    const std::lock_guard<std::mutex> hold(archive.lock);
+    archive.over = true;
+  }
+  archive.changed.notify_all();
+}
+
+bool ArchivesAhead::ShowFirst(PathsWindow& window) {
+  Archive& archive = *archives_.front();
+  window.ReadArchive(archive.path);
+  for (;;) {
+    if (window.RunAbandoned()) {
+      return false;
+    }
+    ArchiveItem item;
+    {
+      std::unique_lock<std::mutex> hold(archive.lock);
+      archive.changed.wait(hold, [&] { return !archive.items.empty() || archive.over; });
+      if (archive.items.empty()) {
+        if (archive.fault) {
+          std::rethrow_exception(archive.fault);
+        }
+        break;
+      }
+      item = std::move(archive.items.front());
+      archive.items.pop_front();
+      archive.bytes -= BytesOf(item);
+    }
+    archive.changed.notify_all();
+    ShowArchiveItem(window, item, options_.failures);
+  }
+  archive.thread.join();
+  archives_.pop_front();
+  return true;
+}
+
+}  // namespace htmltitles
