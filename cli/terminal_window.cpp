@@ -16,6 +16,7 @@ TerminalWindow::TerminalWindow(TerminalOptions options)
     : options_(options), output_(STDOUT_FILENO) {
   if (options_.check) {
     check_.emplace(*options_.check);
+    archive_check_.emplace(*options_.check);
   }
 }
 
@@ -91,15 +92,36 @@ void TerminalWindow::Show(std::string_view name, std::string_view path,
   }
 }
 
-void TerminalWindow::ReadArchive(std::string_view archive) {
-  EndSite();
-  site_of_files_ = false;
+void TerminalWindow::ReadArchive(std::string_view archive, bool given) {
+  // An archive given ends the site of the path before it, as a directory does; one met in a
+  // walk leaves the tree's site to go on after it.
+  if (given) {
+    EndSite();
+    site_of_files_ = false;
+  }
+  EndArchiveSite();
   archive_ = archive;
 }
 
+void TerminalWindow::ArchiveRead() {
+  EndArchiveSite();
+}
+
+void TerminalWindow::EndArchiveSite() {
+  if (archive_check_ && archive_check_->SiteHasPages()) {
+    archive_check_->EndSite([this](const Finding& finding) { ShowFinding(finding); });
+  }
+}
+
+CheckTotals TerminalWindow::Totals() const {
+  CheckTotals totals = check_->Totals();
+  totals += archive_check_->Totals();
+  return totals;
+}
+
 void TerminalWindow::ShowArchiveRecord(const ArchiveRecord& record) {
-  if (check_) {
-    check_->AddPage(record.uri, record.title, record.place);
+  if (archive_check_) {
+    archive_check_->AddPage(record.uri, record.title, record.place);
     return;
   }
   if (record.title.has_value() == options_.files_without_title) {
@@ -117,6 +139,7 @@ void TerminalWindow::ShowArchiveRecord(const ArchiveRecord& record) {
 }
 
 void TerminalWindow::EndSite() {
+  EndArchiveSite();
   if (check_ && check_->SiteHasPages()) {
     check_->EndSite([this](const Finding& finding) { ShowFinding(finding); });
   }
@@ -167,7 +190,7 @@ void TerminalWindow::RecordsOver(bool complete) {
   }
   Flush();
   if (complete && check_ && !options_.quiet) {
-    WriteErrorLine(CheckSummaryLine(check_->Totals()));
+    WriteErrorLine(CheckSummaryLine(Totals()));
   }
   if (complete) {
     // Once the titles are out: a signal before this abandons the run, one after it changes

@@ -40,8 +40,9 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
                        const TitlePlace& place) override;
   // An archive's records name their pages by URI: -H puts it before the title, and
   // --files-without-title prints it.
-  void ReadArchive(std::string_view archive) override;
+  void ReadArchive(std::string_view archive, bool given) override;
   void ShowArchiveRecord(const ArchiveRecord& record) override;
+  void ArchiveRead() override;
   // What is held goes out; once the run is complete, a signal no longer abandons it.
   void RecordsOver(bool complete) override;
 
@@ -64,7 +65,7 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   // far, and the next page begins a site of its own.
   void EndSite();
   // With a check, whether any site had a finding.
-  bool Found() const { return check_ && check_->Totals().Findings() != 0; }
+  bool Found() const { return check_ && Totals().Findings() != 0; }
 
   // Whether a file could not be read or a directory not be listed, so far.
   bool FileFailed() const { return file_failed_; }
@@ -81,6 +82,9 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   void Show(std::string_view name, std::string_view path, const std::optional<Text>& title,
             const TitlePlace& place);
   void ShowFinding(const Finding& finding);
+  // With a check, the findings of the archive read last go out.
+  void EndArchiveSite();
+  CheckTotals Totals() const;
   std::string_view LineEnd() const;
 
   TerminalOptions options_;
@@ -94,6 +98,8 @@ class TerminalWindow final : public PathsWindow, public TimeCaption {
   bool file_failed_ = false;
   bool listing_failed_ = false;
   std::optional<SiteCheck> check_;
+  // An archive is a site of its own, also inside a tree, whose site goes on after it.
+  std::optional<SiteCheck> archive_check_;
   // The site being checked is that of the files given by their paths in a row.
   bool site_of_files_ = false;
   RecordOutput output_;

@@ -40,6 +40,14 @@ std::size_t CodePointCount(std::string_view text) {
   return count;
 }
 
+CheckTotals& CheckTotals::operator+=(const CheckTotals& other) {
+  pages += other.pages;
+  for (std::size_t rule = 0; rule < kCheckRules; ++rule) {
+    by_rule[rule] += other.by_rule[rule];
+  }
+  return *this;
+}
+
 SiteCheck::SiteCheck(CheckLimits limits) : limits_(limits) {}
 
 std::string_view SiteCheck::KeepPath(std::string_view path) {

@@ -66,6 +66,7 @@ struct CheckTotals {
   std::uint64_t by_rule[kCheckRules] = {};
 
   std::uint64_t Findings() const;
+  CheckTotals& operator+=(const CheckTotals& other);
 };
 
 class SiteCheck {

@@ -13,6 +13,12 @@ namespace htmltitles {
 // The mask of the files that a run reads.
 inline constexpr std::string_view kHtmlFileMask = "*.htm*";
 
+// Whether a walk that descends takes the entry name for a web archive: it ends in ".warc" or
+// ".warc.gz", the letter case counting.
+constexpr bool IsArchiveName(std::string_view name) {
+  return name.ends_with(".warc") || name.ends_with(".warc.gz");
+}
+
 // Replaces the content of masks by the pieces of text between the separators.
 void SplitMaskList(std::string_view text, char separator, TStringList& masks);
 

@@ -6,12 +6,17 @@
 #include "core/decode/browser_title_read.h"
 #include "core/failures/exceptions.h"
 #include "core/failures/file_reading.h"
+#include "core/listing/file_masks.h"
 
 namespace htmltitles {
 
 FileOutcome ListedFiles::ReadIn(const DirectorySearch& search, std::size_t index,
                                 std::size_t most_held_bytes) const noexcept {
   FileOutcome outcome;
+  if (archives_by_name && IsArchiveName(names[index])) {
+    outcome.kind = FileOutcome::Kind::kArchive;
+    return outcome;
+  }
   std::unique_ptr<OpenedFile> file = OpenIn(search, index, outcome);
   return file ? Scan(std::move(file), most_held_bytes) : std::move(outcome);
 }

@@ -25,9 +25,9 @@ struct FileOutcome {
   enum class Kind : unsigned char {
     kTitle,
     kNoTitle,
-    kOpenFailed,   // error holds the system's code
-    kReadFailed,   // error holds the system's code
-    kOutOfMemory,  // memory ran out while the file was read
+    kOpenFailed,    // error holds the system's code
+    kReadFailed,    // error holds the system's code
+    kOutOfMemory,   // memory ran out while the file was read
     kTitleTooLong,  // given up for now: the title line held more than the reader may hold
     kArchive        // a path that holds a web archive, which the caller reads in its place
   };
@@ -73,6 +73,9 @@ struct ListedFiles {
   TStringList names;
   ListedDirectory directory;
   TitleRule rule = TitleRule::kFirstTitleLine;
+  // The names that IsArchiveName takes are web archives, which the caller reads in their
+  // place: reading them here gives FileOutcome::Kind::kArchive.
+  bool archives_by_name = false;
 
   std::size_t Count() const { return names.Count(); }
   // The path of file index, as the run's messages and records name it: the prefix, then the

@@ -61,7 +61,7 @@ bool ListTreeDirectory(DirectorySearch& search, const ListingOptions& options,
         continue;
       }
     }
-    if (html.Matches(entry.name)) {
+    if ((options.descend && IsArchiveName(entry.name)) || html.Matches(entry.name)) {
       files.names.Add(entry.name);
       files.directory.regular_files.push_back(entry.regular_file);
     }

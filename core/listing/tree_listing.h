@@ -40,7 +40,8 @@ bool IsBelow(const std::shared_ptr<const Ancestor>& ancestors, const DirectoryId
 using Subdirectory = std::pair<Text, bool>;
 
 // Enumerates the search's directory, below the top (empty for the top, otherwise ending in
-// "/"), into the files to read and the subdirectories to walk. False with error set when an
+// "/"), into the files to read, web archives among them where the walk descends
+// (IsArchiveName), and the subdirectories to walk. False with error set when an
 // enumeration step fails. A directory that lists no entry at all, not even "." and ".." (one
 // removed while it is read, or on a file system that lists neither), is empty.
 bool ListTreeDirectory(DirectorySearch& search, const ListingOptions& options,

@@ -213,6 +213,7 @@ Listing TreeWalk::Shared::ListDirectory(Reader& me, const TreeNode& node) noexce
     listing.files = std::make_shared<ListedFiles>();
     listing.files->prefix = top + node.below;
     listing.files->rule = options.reading.rule;
+    listing.files->archives_by_name = options.listing.descend;
     std::vector<Subdirectory> subdirectories;
     if (ListTreeDirectory(*search, options.listing, node.below, *listing.files, subdirectories,
                           listing.error)) {

@@ -23,7 +23,7 @@ bool GiveFailure(std::exception_ptr failure, const ArchiveItemSink& give) {
 }
 
 // Shows each item in the window, unless it abandoned the run.
-ArchiveItemSink ToWindow(PathsWindow& window, FileFailures failures) {
+ArchiveItemSink ToWindow(TreeWindow& window, FileFailures failures) {
   return [&window, failures](ArchiveItem& item) {
     if (window.RunAbandoned()) {
       return false;
@@ -77,7 +77,7 @@ bool ReadArchiveItemsAt(FileSystem& file_system, const Text& path, const RunOpti
   return ReadArchiveItems(path, file->Rest(), file->First(), options, give);
 }
 
-void ShowArchiveItem(PathsWindow& window, const ArchiveItem& item, FileFailures failures) {
+void ShowArchiveItem(TreeWindow& window, const ArchiveItem& item, FileFailures failures) {
   if (!item.failure) {
     window.ShowArchiveRecord(item.record);
     return;
@@ -92,10 +92,14 @@ void ShowArchiveItem(PathsWindow& window, const ArchiveItem& item, FileFailures 
   }
 }
 
-bool RunArchiveAt(PathsWindow& window, FileSystem& file_system, const Text& path,
-                  const RunOptions& options) {
-  window.ReadArchive(path);
-  return ReadArchiveItemsAt(file_system, path, options, ToWindow(window, options.failures));
+bool RunArchiveAt(TreeWindow& window, FileSystem& file_system, const Text& path,
+                  const RunOptions& options, bool given) {
+  window.ReadArchive(path, given);
+  if (!ReadArchiveItemsAt(file_system, path, options, ToWindow(window, options.failures))) {
+    return false;
+  }
+  window.ArchiveRead();
+  return true;
 }
 
 bool RunStandardInput(PathsWindow& window, FileSystem& file_system, const RunOptions& options) {
@@ -124,9 +128,13 @@ bool RunStandardInput(PathsWindow& window, FileSystem& file_system, const RunOpt
     window.ReportFileFailure(failure.Message());
     return true;
   }
-  window.ReadArchive(name);
-  return ReadArchiveItems(name, file->Rest(), file->First(), options,
-                          ToWindow(window, options.failures));
+  window.ReadArchive(name, true);
+  if (!ReadArchiveItems(name, file->Rest(), file->First(), options,
+                        ToWindow(window, options.failures))) {
+    return false;
+  }
+  window.ArchiveRead();
+  return true;
 }
 
 }  // namespace htmltitles

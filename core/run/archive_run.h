@@ -11,6 +11,7 @@
 #include "core/platform/file_system.h"
 #include "core/run/paths_run.h"
 #include "core/run/run_options.h"
+#include "core/run/tree_run.h"
 #include "core/text.h"
 
 namespace htmltitles {
@@ -38,12 +39,12 @@ bool ReadArchiveItemsAt(FileSystem& file_system, const Text& path, const RunOpti
 
 // Shows a record in the window; a failure is reported where failures go on, and thrown
 // otherwise, ending the run.
-void ShowArchiveItem(PathsWindow& window, const ArchiveItem& item, FileFailures failures);
+void ShowArchiveItem(TreeWindow& window, const ArchiveItem& item, FileFailures failures);
 
-// Reads the archive at path here, showing its items in the window after ReadArchive. False
-// where the window abandoned the run.
-bool RunArchiveAt(PathsWindow& window, FileSystem& file_system, const Text& path,
-                  const RunOptions& options);
+// Reads the archive at path here, showing its items in the window between ReadArchive and
+// ArchiveRead. False where the window abandoned the run.
+bool RunArchiveAt(TreeWindow& window, FileSystem& file_system, const Text& path,
+                  const RunOptions& options, bool given);
 
 // The program's standard input, named "-": a web archive's records where it starts like one,
 // else one page's title (ShowFileOperand). False where the window abandoned the run.

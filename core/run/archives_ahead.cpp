@@ -48,7 +48,7 @@ ArchivesAhead::~ArchivesAhead() {
 
 bool ArchivesAhead::Start(PathsWindow& window, const Text& path) {
   if (most_ == 0) {
-    return RunArchiveAt(window, file_system_, path, options_);
+    return RunArchiveAt(window, file_system_, path, options_, true);
   }
   auto archive = std::make_unique<Archive>();
   archive->path = path;
@@ -94,7 +94,7 @@ void ArchivesAhead::Read(Archive& archive) {
 
 bool ArchivesAhead::ShowFirst(PathsWindow& window) {
   Archive& archive = *archives_.front();
-  window.ReadArchive(archive.path);
+  window.ReadArchive(archive.path, true);
   for (;;) {
     if (window.RunAbandoned()) {
       return false;
@@ -118,6 +118,7 @@ bool ArchivesAhead::ShowFirst(PathsWindow& window) {
   }
   archive.thread.join();
   archives_.pop_front();
+  window.ArchiveRead();
   return true;
 }
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/archive/archive_reader.h"
 #include "core/platform/file_system.h"
 #include "core/run/parse_command.h"
 #include "core/run/run_options.h"
@@ -54,11 +53,6 @@ class PathsWindow : public TreeWindow {
   // where the title begins, as for ShowListedFile.
   virtual void ShowFileOperand(std::string_view path, const std::optional<Text>& title,
                                const TitlePlace& place) = 0;
-  // The web archive whose records come next, as the source gave it ("-" for standard input):
-  // each archive is a site of its own. Nothing, unless overridden.
-  virtual void ReadArchive(std::string_view archive) { static_cast<void>(archive); }
-  // One HTML record of the archive named last. Nothing, unless overridden.
-  virtual void ShowArchiveRecord(const ArchiveRecord& record) { static_cast<void>(record); }
   // Told once no record follows, before the time is shown: complete unless the window
   // abandoned the run. Nothing, unless overridden.
   virtual void RecordsOver(bool complete) { static_cast<void>(complete); }

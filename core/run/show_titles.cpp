@@ -6,7 +6,8 @@ namespace htmltitles {
 
 bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures failures,
                    FileSystem& file_system,
-                   const std::function<FileOutcome(std::size_t index)>& outcome_of) {
+                   const std::function<FileOutcome(std::size_t index)>& outcome_of,
+                   const std::function<bool(const Text& path)>& run_archive) {
   Text path;
   for (std::size_t index = 0; index < files.Count(); ++index) {
     if (window.RunAbandoned()) {
@@ -16,6 +17,13 @@ bool ShowEachTitle(ParseWindow& window, const ListedFiles& files, FileFailures f
     TitlePlace place;
     try {
       FileOutcome outcome = outcome_of(index);
+      if (outcome.kind == FileOutcome::Kind::kArchive) {
+        files.PathOf(index, path);
+        if (!run_archive(path)) {
+          return false;
+        }
+        continue;
+      }
       place = outcome.place;
       title = files.TitleOf(std::move(outcome), index, file_system);
     } catch (const EStreamError& failure) {

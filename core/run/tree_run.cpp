@@ -1,6 +1,7 @@
 #include "core/run/tree_run.h"
 
 #include "core/read_ahead/tree_walk.h"
+#include "core/run/archive_run.h"
 #include "core/run/show_titles.h"
 
 namespace htmltitles {
@@ -34,8 +35,12 @@ RunEnd RunTree(TreeWindow& window, FileSystem& file_system, const RunOptions& op
         break;
     }
     const ListedFiles& files = *directory.files;
-    if (!ShowEachTitle(window, files, options.failures, file_system,
-                       [&](std::size_t) { return walk.NextFile(); })) {
+    if (!ShowEachTitle(
+            window, files, options.failures, file_system,
+            [&](std::size_t) { return walk.NextFile(); },
+            [&](const Text& path) {
+              return RunArchiveAt(window, file_system, path, options, false);
+            })) {
       return RunEnd::kAbandoned;
     }
   }
