@@ -17,7 +17,7 @@ constexpr Option kOptions[] = {
      .flag = [](CommandLine& line) -> bool& { return line.format.with_file_name; },
      .help = "put the file's path and a tab before each title: the PATH as given joined "
              "with \"/\" and the path below it; without PATH, the path below the current "
-             "directory"},
+             "directory; for an archive's record, its URI"},
     {.short_name = '0',
      .long_name = "null",
      .group = OptionGroup::kOutput,
@@ -29,18 +29,22 @@ constexpr Option kOptions[] = {
      .help = "one JSON object a line: {\"name\": ..., \"path\": ..., \"title\": ...};\n"
              "a name, path or title that is not valid UTF-8 has U+FFFD for each invalid "
              "sequence, and its exact bytes in hexadecimal in \"name_bytes\", \"path_bytes\" "
-             "or \"title_bytes\"; not with -H or -0"},
+             "or \"title_bytes\"; an archive's record as {\"archive\": PATH, \"offset\": N, "
+             "\"uri\": ..., \"record_id\": ..., \"date\": ..., \"status\": N, \"title\": "
+             "...}, offset where the record (in a .warc.gz, its gzip member) starts; not with "
+             "-H or -0"},
     {.long_name = "files-without-title",
      .group = OptionGroup::kOutput,
      .flag = [](CommandLine& line) -> bool& { return line.files_without_title; },
-     .help = "print the paths of the files that have no title line instead of the titles; "
-             "with --json, each with \"title\": null"},
+     .help = "print the paths of the files that have no title line instead of the titles, "
+             "and the URIs of an archive's HTML records without one; with --json, each with "
+             "\"title\": null"},
     {.long_name = "decode",
      .group = OptionGroup::kOutput,
      .flag = [](CommandLine& line) -> bool& { return line.decode; },
      .help = "each title as a browser shows it, in UTF-8: the page's first title element as "
-             "an HTML parser finds it, in the charset the page declares (else UTF-8 where "
-             "valid, else windows-1252), character references decoded, whitespace collapsed, "
+             "an HTML parser finds it, in the charset the page declares (an archive's record: "
+             "its HTTP charset first; else UTF-8 where valid, else windows-1252), character references decoded, whitespace collapsed, "
              "the letter case kept; a page without a title element has no title"},
     {.short_name = 'q',
      .long_name = "quiet",
@@ -56,7 +60,7 @@ constexpr Option kOptions[] = {
              "in the order each page's findings come: missing (no title element), empty "
              "(nothing once whitespace is collapsed), duplicate (another page of the same "
              "PATH has the same title; the files given by their paths in a row are one "
-             "site), long, short; a summary goes to standard error; with --json, one object "
+             "site, and so is each web archive), long, short; a summary goes to standard error; with --json, one object "
              "a finding: {\"path\": ..., \"line\": N, \"column\": N, \"rule\": ..., "
              "\"title\": ...}, a duplicate's with \"others\" (the first {others} other pages' "
              "paths) and \"other_count\"; exit status 1 when there is a finding",

@@ -16,7 +16,10 @@ constexpr std::string_view kOpening =
     "Prints the title of every HTML file (*.htm*) in each directory PATH, one per\n"
     "line, in the order the directory lists them, and of each file PATH, in the order\n"
     "given. Without PATH, the current directory is read; an empty PATH is the root\n"
-    "directory. The time the whole run took goes to standard error.\n";
+    "directory. A file PATH, a listed path or standard input (-) that holds a web\n"
+    "archive (WARC, plain or gzip) gives the title of each of its HTML records, in the\n"
+    "archive's order; with -r, so do the files named *.warc and *.warc.gz in the walk.\n"
+    "The time the whole run took goes to standard error.\n";
 
 constexpr std::string_view kEnd =
     "Exit status: 0 done, 1 a directory cannot be listed, 2 a file (or the list of\n"
