@@ -22,8 +22,10 @@
 # folder. Trees, read with -r, have a table of their own: those four packages with
 # openjdk-17-doc as they are installed (tree-debian-doc, 1,800 directories, 17,000 pages),
 # and 1,000 directories of 100 pages of 2 KB three levels deep (tree-1000x100); there
-# --check is timed against -r --decode, which reads the same titles (chk/dec). The tools
-# and the documentation packages are installed where they are missing.
+# --check is timed against -r --decode, which reads the same titles (chk/dec). Web archives
+# have the last table: one crawl of python3.11-doc made by wget from a local server, and eight
+# copies of it, against gzip -dc of the same files in turn. The tools and the documentation
+# packages are installed where they are missing.
 set -euo pipefail
 # A failure inside $(...) ends the script too.
 shopt -s inherit_errexit
@@ -44,7 +46,7 @@ mkdir -p "$corpora"
 corpora=$(cd "$corpora" && pwd)
 
 doc_packages=(python3.11-doc libboost1.81-doc apache2-doc openjdk-17-doc)
-scripts/install-deps hyperfine ripgrep time "${doc_packages[@]}"
+scripts/install-deps hyperfine ripgrep time wget "${doc_packages[@]}"
 
 driver_of() {  # variable-name: the absolute path of the driver it names
   local path=${!1}
@@ -168,10 +170,10 @@ time_commands() {  # name csv hyperfine-command-arguments...: the times into csv
   rm -f "$log"
 }
 
-flat_corpora() {  # the corpora of one folder each, without the trees
+flat_corpora() {  # the corpora of one folder each, without the trees and the archives
   local corpus
   for corpus in "$corpora"/*/; do
-    case $(basename "$corpus") in tree-*) ;; *) echo "${corpus%/}" ;; esac
+    case $(basename "$corpus") in tree-* | warc-*) ;; *) echo "${corpus%/}" ;; esac
   done
 }
 
@@ -283,6 +285,53 @@ for corpus in "$corpora"/tree-*/; do
       ratio("driver", "rg"); ratio("driver", "rg-sorted"); ratio("driver-j1", "rg-sorted")
       ratio("check", "decode")
       if (with_old != "") { ratio("driver", "old") }
+      column(sprintf("%.1fMiB", kib / 1024))
+      printf "\n"
+    }' "$csv"
+  rm -f "$csv"
+done
+
+# Web archives: the Python documentation served on 127.0.0.1 and crawled by wget into one
+# .warc.gz (a gzip member a record), and eight copies of it under other names.
+if [ ! -d "$corpora/warc-crawls" ]; then
+  rm -rf "$corpora/.warc-crawls"
+  mkdir -p "$corpora/.warc-crawls"
+  python3 tests/archives/make_archives.py --source /usr/share/doc/python3.11/html \
+    --out "$corpora/.warc-crawls/python" >/dev/null
+  rm -f "$corpora/.warc-crawls/python.warc"
+  for i in 1 2 3 4 5 6 7 8; do
+    cp "$corpora/.warc-crawls/python.warc.gz" "$corpora/.warc-crawls/copy-$i.warc.gz"
+  done
+  mv "$corpora/.warc-crawls" "$corpora/warc-crawls"
+fi
+
+echo
+echo "Archives (median of $runs runs; ratios are the first named / the second):"
+header=(archives driver decode gzip-dc drv/gzip dec/gzip peak-memory)
+printf '%-20s' "${header[0]}"
+printf ' %10s' "${header[@]:1}"
+echo
+crawls=$corpora/warc-crawls
+eight=$(printf "$crawls/copy-%s.warc.gz " 1 2 3 4 5 6 7 8)
+for row in one eight; do
+  if [ "$row" = one ]; then
+    files=$crawls/python.warc.gz
+    gzip_all="gzip -dc $files"
+  else
+    files=$eight
+    gzip_all="sh -c 'for f in $eight; do gzip -dc \$f; done'"
+  fi
+  csv=$(mktemp)
+  time_commands "$row" "$csv" -n driver "$cli -q $files" -n decode "$cli -q --decode $files" \
+    -n gzip "$gzip_all" || continue
+  # shellcheck disable=SC2086 # the archives' paths, one word each
+  kib=$(peak_memory "$cli" --decode $files)
+  awk -F, -v name="$row" -v kib="$kib" '
+    '"$awk_medians"'
+    END {
+      printf "%-20s", name
+      column(ms(median["driver"])); column(ms(median["decode"])); column(ms(median["gzip"]))
+      ratio("driver", "gzip"); ratio("decode", "gzip")
       column(sprintf("%.1fMiB", kib / 1024))
       printf "\n"
     }' "$csv"
