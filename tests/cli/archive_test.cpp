@@ -18,17 +18,12 @@ namespace {
 using test::GzipMember;
 using test::HtmlResponseRecord;
 using test::IsFollowedByTheTime;
+using test::Joined;
 using test::Outcome;
 using test::RunCli;
 using test::TempDir;
 using test::WarcRecord;
 using test::WarcRecordBytes;
-
-std::vector<std::string> With(std::vector<std::string> arguments,
-                              const std::vector<std::string>& more) {
-  arguments.insert(arguments.end(), more.begin(), more.end());
-  return arguments;
-}
 
 // Three HTML records among others that are passed over, as one .warc and as a .warc.gz of a
 // member each; the offsets are those of each record's start, or its member's.
@@ -63,6 +58,25 @@ struct Crawl {
   }
 };
 
+struct Case {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string out;
+};
+
+// Each case prints its out, with one thread and with four, quietly.
+void ExpectEachPrints(const std::vector<Case>& cases, const TempDir& cwd) {
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const char* threads : {"-j1", "-j4"}) {
+      const Outcome outcome = RunCli(Joined({threads, "-q"}, row.arguments), {.cwd = cwd.Path()});
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_EQ(outcome.out, row.out);
+      EXPECT_EQ(outcome.err, "");
+    }
+  }
+}
+
 TEST(Archives, EachHtmlRecordInArchiveOrder) {
   const TempDir cwd;
   const Crawl crawl;
@@ -76,42 +90,30 @@ TEST(Archives, EachHtmlRecordInArchiveOrder) {
            "\"date\": \"2027-01-04T00:00:00Z\", \"status\": " +
            std::to_string(status) + ", \"title\": " + title + "}\n";
   };
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::string out;
-  };
-  const Case cases[] = {
-      {"titles", {"crawl.warc"}, "home\nnot &amp; found\n"},
-      {"as a browser shows them, gzip members",
-       {"--decode", "crawl.warc.gz"},
-       "Home\nNot & found\n"},
-      {"by URI",
-       {"-H", "crawl.warc.gz"},
-       "http://site.test/\thome\nhttp://site.test/missing\tnot &amp; found\n"},
-      {"without a title", {"--files-without-title", "crawl.warc"}, "http://site.test/a\n"},
-      {"JSON, the offsets of records",
-       {"--json", "--decode", "crawl.warc"},
-       json("crawl.warc", crawl.plain_offsets[2], "http://site.test/", 200, "\"Home\"") +
-           json("crawl.warc", crawl.plain_offsets[3], "http://site.test/a", 200, "null") +
-           json("crawl.warc", crawl.plain_offsets[4], "http://site.test/missing", 404,
-                "\"Not & found\"")},
-      {"JSON, the offsets of gzip members",
-       {"--json", "--decode", "crawl.warc.gz"},
-       json("crawl.warc.gz", crawl.gzip_offsets[2], "http://site.test/", 200, "\"Home\"") +
-           json("crawl.warc.gz", crawl.gzip_offsets[3], "http://site.test/a", 200, "null") +
-           json("crawl.warc.gz", crawl.gzip_offsets[4], "http://site.test/missing", 404,
-                "\"Not & found\"")},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    for (const char* threads : {"-j1", "-j4"}) {
-      const Outcome outcome = RunCli(With({threads, "-q"}, row.arguments), {.cwd = cwd.Path()});
-      EXPECT_EQ(outcome.status, 0) << outcome.err;
-      EXPECT_EQ(outcome.out, row.out);
-      EXPECT_EQ(outcome.err, "");
-    }
-  }
+  ExpectEachPrints(
+      {
+          {"titles", {"crawl.warc"}, "home\nnot &amp; found\n"},
+          {"as a browser shows them, gzip members",
+           {"--decode", "crawl.warc.gz"},
+           "Home\nNot & found\n"},
+          {"by URI",
+           {"-H", "crawl.warc.gz"},
+           "http://site.test/\thome\nhttp://site.test/missing\tnot &amp; found\n"},
+          {"without a title", {"--files-without-title", "crawl.warc"}, "http://site.test/a\n"},
+          {"JSON, the offsets of records",
+           {"--json", "--decode", "crawl.warc"},
+           json("crawl.warc", crawl.plain_offsets[2], "http://site.test/", 200, "\"Home\"") +
+               json("crawl.warc", crawl.plain_offsets[3], "http://site.test/a", 200, "null") +
+               json("crawl.warc", crawl.plain_offsets[4], "http://site.test/missing", 404,
+                    "\"Not & found\"")},
+          {"JSON, the offsets of gzip members",
+           {"--json", "--decode", "crawl.warc.gz"},
+           json("crawl.warc.gz", crawl.gzip_offsets[2], "http://site.test/", 200, "\"Home\"") +
+               json("crawl.warc.gz", crawl.gzip_offsets[3], "http://site.test/a", 200, "null") +
+               json("crawl.warc.gz", crawl.gzip_offsets[4], "http://site.test/missing", 404,
+                    "\"Not & found\"")},
+      },
+      cwd);
 }
 
 TEST(Archives, AmongOtherPathsInTheirOrder) {
@@ -133,30 +135,19 @@ TEST(Archives, AmongOtherPathsInTheirOrder) {
     six += "home\nnot &amp; found\n";
     copies.push_back("c" + std::to_string(copy) + ".warc.gz");
   }
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::string out;
-  };
-  const Case cases[] = {
-      {"one directory reads no archive", {"site"}, "site\n"},
-      {"a walk reads them in their place",
-       {"-r", "--sort", "site"},
-       "site\nhome\nnot &amp; found\nhome\nnot &amp; found\npage\n"},
-      {"archives and a file given", With(copies, {"page.html", "c0.warc.gz"}),
-       six + "between\nhome\nnot &amp; found\n"},
-      {"listed",
-       {"--files-from", "list"},
-       "home\nnot &amp; found\nbetween\nhome\nnot &amp; found\n"},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    for (const char* threads : {"-j1", "-j4"}) {
-      const Outcome outcome = RunCli(With({threads, "-q"}, row.arguments), {.cwd = cwd.Path()});
-      EXPECT_EQ(outcome.status, 0) << outcome.err;
-      EXPECT_EQ(outcome.out, row.out);
-    }
-  }
+  ExpectEachPrints(
+      {
+          {"one directory reads no archive", {"site"}, "site\n"},
+          {"a walk reads them in their place",
+           {"-r", "--sort", "site"},
+           "site\nhome\nnot &amp; found\nhome\nnot &amp; found\npage\n"},
+          {"archives and a file given", Joined(copies, {"page.html", "c0.warc.gz"}),
+           six + "between\nhome\nnot &amp; found\n"},
+          {"listed",
+           {"--files-from", "list"},
+           "home\nnot &amp; found\nbetween\nhome\nnot &amp; found\n"},
+      },
+      cwd);
 }
 
 TEST(Archives, StandardInputIsAnArchiveOrAPage) {

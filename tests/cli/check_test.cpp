@@ -16,16 +16,11 @@ namespace htmltitles::cli {
 namespace {
 
 using test::IsFollowedByTheTime;
+using test::Joined;
 using test::OpenFailure;
 using test::Outcome;
 using test::RunCli;
 using test::TempDir;
-
-std::vector<std::string> With(std::vector<std::string> arguments,
-                              const std::vector<std::string>& more) {
-  arguments.insert(arguments.end(), more.begin(), more.end());
-  return arguments;
-}
 
 // A site with a page for each rule, its files in the order of their names.
 void WriteSite(const TempDir& cwd) {
@@ -50,7 +45,7 @@ TEST(Check, GivesEachRuleOfEachPageInPageOrder) {
     std::string out;
   };
   const Case cases[] = {
-      {"the rules without limits", With(check, {"site"}),
+      {"the rules without limits", Joined(check, {"site"}),
        "site/blank.html:2:1: empty: \"\"\n"
        "site/index.html:2:2: duplicate: \"Home\" also in 2 other pages, first "
        "site/a/dup1.html:1:1\n"
@@ -60,7 +55,7 @@ TEST(Check, GivesEachRuleOfEachPageInPageOrder) {
        "site/a/dup2.html:3:9: duplicate: \"Home\" also in 2 other pages, first "
        "site/index.html:2:2\n"},
       {"limits in code points; an empty title is only empty",
-       With(check, {"--max-length", "4", "--min-length=4", "site"}),
+       Joined(check, {"--max-length", "4", "--min-length=4", "site"}),
        "site/blank.html:2:1: empty: \"\"\n"
        "site/index.html:2:2: duplicate: \"Home\" also in 2 other pages, first "
        "site/a/dup1.html:1:1\n"
@@ -82,20 +77,20 @@ TEST(Check, GivesEachRuleOfEachPageInPageOrder) {
        "site/index.html:2:2\n"
        "site/index.html:2:2: duplicate: \"Home\" also in 1 other page, first "
        "site/a/dup1.html:1:1\n"},
-      {"JSON", With(check, {"--json", "site/a", "site/none.html"}),
+      {"JSON", Joined(check, {"--json", "site/a", "site/none.html"}),
        "{\"path\": \"site/a/dup1.html\", \"line\": 1, \"column\": 1, \"rule\": \"duplicate\", "
        "\"title\": \"Home\", \"others\": [\"site/a/dup2.html\"], \"other_count\": 1}\n"
        "{\"path\": \"site/a/dup2.html\", \"line\": 3, \"column\": 9, \"rule\": \"duplicate\", "
        "\"title\": \"Home\", \"others\": [\"site/a/dup1.html\"], \"other_count\": 1}\n"
        "{\"path\": \"site/none.html\", \"line\": null, \"column\": null, \"rule\": \"missing\", "
        "\"title\": null}\n"},
-      {"NUL ends each finding", With(check, {"-0", "site/none.html"}),
+      {"NUL ends each finding", Joined(check, {"-0", "site/none.html"}),
        std::string("site/none.html: missing: no title element\0", 42)},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     for (const char* threads : {"-j1", "-j4"}) {
-      const Outcome outcome = RunCli(With({threads}, row.arguments), {.cwd = cwd.Path()});
+      const Outcome outcome = RunCli(Joined({threads}, row.arguments), {.cwd = cwd.Path()});
       EXPECT_EQ(outcome.status, 1) << outcome.err;
       EXPECT_EQ(outcome.out, row.out);
       EXPECT_EQ(outcome.err, "");
@@ -184,7 +179,7 @@ TEST(Check, SummaryAndStatusSayWhatWasFound) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    const Outcome outcome = RunCli(With({"-j1"}, row.arguments), {.cwd = cwd.Path()});
+    const Outcome outcome = RunCli(Joined({"-j1"}, row.arguments), {.cwd = cwd.Path()});
     EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(outcome.out, row.out);
     if (row.time_shown) {

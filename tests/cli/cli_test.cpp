@@ -1104,10 +1104,6 @@ TEST(Cli, ExcludeLeavesOutWhatItsPatternsMatchInEveryMode) {
   cwd.Write("site/drafts/d.html", "<title>Draft</title>\n");
   cwd.Write("list", "site/old.bak.html\nsite/a/page.html\nsite/index.html\n");
   const std::vector<std::string> tree = {"-rHq", "--sort", "--exclude", "node_modules"};
-  const auto with = [](std::vector<std::string> arguments, std::vector<std::string> more) {
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-  };
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -1115,24 +1111,25 @@ TEST(Cli, ExcludeLeavesOutWhatItsPatternsMatchInEveryMode) {
     std::string cwd = "";  // below the test's directory
   };
   const Case cases[] = {
-      {"a directory left out is not walked", with(tree, {"site"}),
+      {"a directory left out is not walked", test::Joined(tree, {"site"}),
        "site/index.html\thome\nsite/old.bak.html\told\nsite/a/page.bak.html\tpage before\n"
        "site/a/page.html\tpage\nsite/a/drafts/d.html\tdraft of a\nsite/drafts/d.html\tdraft\n"},
       {"a name at any depth, patterns added up",
-       with(tree, {"--exclude", "*.bak.html", "--exclude=drafts", "site"}),
+       test::Joined(tree, {"--exclude", "*.bak.html", "--exclude=drafts", "site"}),
        "site/index.html\thome\nsite/a/page.html\tpage\n"},
       {"a path below the directory given",
-       with(tree, {"--exclude", "drafts/*", "--exclude", "a/*.bak.html", "site"}),
+       test::Joined(tree, {"--exclude", "drafts/*", "--exclude", "a/*.bak.html", "site"}),
        "site/index.html\thome\nsite/old.bak.html\told\nsite/a/page.html\tpage\n"
        "site/a/drafts/d.html\tdraft of a\n"},
-      {"\"*\" does not match \"/\"", with(tree, {"--exclude", "*/d.html", "site"}),
+      {"\"*\" does not match \"/\"", test::Joined(tree, {"--exclude", "*/d.html", "site"}),
        "site/index.html\thome\nsite/old.bak.html\told\nsite/a/page.bak.html\tpage before\n"
        "site/a/page.html\tpage\nsite/a/drafts/d.html\tdraft of a\n"},
       {"the letter case counts",
-       with(tree, {"--exclude", "*.BAK.html", "--exclude", "Drafts", "site/a"}),
+       test::Joined(tree, {"--exclude", "*.BAK.html", "--exclude", "Drafts", "site/a"}),
        "site/a/page.bak.html\tpage before\nsite/a/page.html\tpage\n"
        "site/a/drafts/d.html\tdraft of a\n"},
-      {"below the current directory", with(tree, {"--exclude", "a", "--exclude", "drafts/d.html"}),
+      {"below the current directory",
+       test::Joined(tree, {"--exclude", "a", "--exclude", "drafts/d.html"}),
        "index.html\thome\nold.bak.html\told\n", "site"},
       {"a directory given is read whatever its name",
        {"-rq", "--sort", "--exclude", "drafts", "site/drafts"},
@@ -1148,7 +1145,7 @@ TEST(Cli, ExcludeLeavesOutWhatItsPatternsMatchInEveryMode) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     for (const char* threads : {"-j1", "-j4"}) {
-      const Outcome outcome = RunCli(with({threads}, row.arguments),
+      const Outcome outcome = RunCli(test::Joined({threads}, row.arguments),
                                      {.cwd = row.cwd.empty() ? cwd.Path() : cwd / row.cwd});
       EXPECT_EQ(outcome.status, 0) << outcome.err;
       EXPECT_EQ(outcome.out, row.out);

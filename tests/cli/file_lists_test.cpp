@@ -24,6 +24,7 @@ namespace {
 
 using test::IsFollowedByTheTime;
 using test::IsTimeLine;
+using test::Joined;
 using test::Outcome;
 using test::RunCli;
 using test::TempDir;
@@ -39,11 +40,6 @@ std::string WithoutTheTime(const std::string& err) {
     return err.substr(0, line);
   }
   return err;
-}
-
-Words Joined(Words words, const Words& more) {
-  words.insert(words.end(), more.begin(), more.end());
-  return words;
 }
 
 // A directory with a page of each kind that a list may name.

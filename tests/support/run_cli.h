@@ -78,6 +78,13 @@ int Spawn(const std::vector<std::string>& arguments, int out_fd, int err_fd,
 // Runs the driver with its output in files.
 Outcome RunCli(const std::vector<std::string>& arguments, const RunOptions& options = {});
 
+// The arguments, then more.
+inline std::vector<std::string> Joined(std::vector<std::string> arguments,
+                                       const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
 // Runs the driver with standard output on out_fd and its standard error in a file.
 Outcome RunCliWithOutput(const std::vector<std::string>& arguments, int out_fd);
 
