@@ -51,6 +51,9 @@ def generated_pages():
         "latin1-cs-utf8.html": page(LATIN1_TITLE).encode("latin-1"),
         "utf8-cs-utf8.html": page(UTF8_TITLE).encode("utf-8"),
         "latin1-undeclared.html": page(LATIN1_TITLE).encode("latin-1"),
+        # windows-1252 has no character for 0x81, 0x8D, 0x8F, 0x90 and 0x9D: they stand for
+        # the C1 controls of the same number.
+        "c1-undeclared.html": page("@").encode().replace(b"@", b"\x80 \x81\x8d\x8f\x90\x9d \x99"),
         "utf8-undeclared.html": page(UTF8_TITLE).encode("utf-8"),
         # The HTTP charset beats the page's own declaration; the page's counts without it.
         "meta-1251-cs-utf8.html": page(UTF8_TITLE, '<meta charset="windows-1251">').encode("utf-8"),

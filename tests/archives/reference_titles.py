@@ -14,9 +14,9 @@ The encoding is chosen as a browser does: a byte order mark, then the HTTP chars
 page's own declaration in its first 1024 bytes (html5lib's prescan), then UTF-8 when the
 payload is valid UTF-8 and windows-1252 when not. html5lib's own last resort is
 windows-1252 (or chardet's guess), so the UTF-8 rule is passed to it as the likely
-encoding, chardet is off, and the encoding chosen before parsing is held for the whole
-parse: html5lib would otherwise start over on a declaration found later in the page, which
-the prescan does not see.
+encoding and chardet is off. The encoding html5lib chooses is held for the whole parse
+(html5lib would otherwise start over on a declaration found later in the page, which the
+prescan does not see), and windows-1252 is decoded as the Encoding Standard has it.
 
 Exit status 0, or 2 when an archive could not be read to its end (what was read is printed).
 
@@ -24,6 +24,7 @@ Exit status 0, or 2 when an archive could not be read to its end (what was read 
 """
 
 import bisect
+import codecs
 import json
 import re
 import sys
@@ -155,17 +156,37 @@ def decode_content(body, codings, offset):
     return body
 
 
+def c1_controls(error):
+    """The Encoding Standard's windows-1252 maps the five bytes that Python's cp1252 leaves
+    out to the C1 controls of the same number."""
+    return chr(error.object[error.start]), error.start + 1
+
+
+codecs.register_error("c1-controls", c1_controls)
+
+BOMS = ((b"\xef\xbb\xbf", "utf-8"), (b"\xff\xfe", "utf-16le"), (b"\xfe\xff", "utf-16be"))
+
+
 def title_of(payload, transport):
     try:
         payload.decode("utf-8")
         likely = "utf-8"
     except UnicodeDecodeError:
         likely = None
+    # html5lib chooses the encoding; the bytes are decoded here, as its windows-1252 is
+    # Python's cp1252, which turns the five bytes that codec leaves out into U+FFFD.
     stream = _inputstream.HTMLBinaryInputStream(
         payload, transport_encoding=transport, likely_encoding=likely, useChardet=False)
-    encoding = stream.charEncoding[0].name
-    tree = html5lib.HTMLParser(tree=html5lib.getTreeBuilder("etree")).parse(
-        payload, override_encoding=encoding, useChardet=False)
+    encoding = stream.charEncoding[0]
+    for bom, name in BOMS:
+        if payload.startswith(bom) and encoding.name == name:
+            payload = payload[len(bom):]
+            break
+    if encoding.name == "windows-1252":
+        text = payload.decode("cp1252", errors="c1-controls")
+    else:
+        text = encoding.codec_info.decode(payload, errors="replace")[0]
+    tree = html5lib.HTMLParser(tree=html5lib.getTreeBuilder("etree")).parse(text)
     for element in tree.iter(XHTML_TITLE):
         text = (element.text or "") + "".join(child.tail or "" for child in element)
         return " ".join(word for word in re.split(f"[{ASCII_WHITESPACE}]+", text) if word)
