@@ -37,7 +37,7 @@ archives=(site.warc.gz site.warc generated.warc)
   fail "the reference reader could not read the archives"
 
 # The archives hold what this test is about; an empty crawl would pass vacuously.
-for corner in '"status": 404' '"status": 0,' '"title": null}' '"title": ""}' 'Ã¯ve' 'Привет' \
+for corner in '"status": 404' '"status": 0,' '"title": null}' '"title": ""}' 'Ã¯ve' 'Привет' 'Да' \
     'Gzipped, then chunked' 'Deflate without a wrapper' '/doc/'; do
   grep -qF -- "$corner" reference.jsonl || fail "the archives have no record with $corner"
 done

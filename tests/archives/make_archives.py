@@ -10,8 +10,8 @@ and deflate bodies, a 404 page with a title, files that are not HTML.
 
 Writes PREFIX.warc.gz (wget's own, one gzip member per record) and PREFIX.warc (the same
 records uncompressed); with --plain, PREFIX.warc alone, as wget writes it uncompressed.
-After wget's records comes one hand-made "resource" record holding an HTML page, as
-archives made by other crawlers have.
+After wget's records come two written here as other crawlers write them (see
+records_of_other_writers).
 
   make_archives.py [--source DIR] [--no-doc] --out PREFIX [--plain]
 """
@@ -175,13 +175,24 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.write(body)
 
 
-def resource_record(uri, payload):
-    """A WARC resource record holding payload as an HTML page."""
-    head = (f"WARC/1.0\r\nWARC-Type: resource\r\nWARC-Target-URI: {uri}\r\n"
+def record(version, kind, uri, content_type, block):
+    head = (f"{version}\r\nWARC-Type: {kind}\r\nWARC-Target-URI: {uri}\r\n"
             f"WARC-Date: 2024-01-02T03:04:05Z\r\n"
-            f"WARC-Record-ID: <urn:uuid:{uuid.uuid5(uuid.NAMESPACE_URL, uri)}>\r\n"
-            f"Content-Type: text/html; charset=utf-8\r\nContent-Length: {len(payload)}\r\n\r\n")
-    return head.encode() + payload + b"\r\n\r\n"
+            f"WARC-Record-ID: <urn:uuid:{uuid.uuid5(uuid.NAMESPACE_URL, kind + uri)}>\r\n"
+            f"Content-Type: {content_type}\r\nContent-Length: {len(block)}\r\n\r\n")
+    return head.encode() + block + b"\r\n\r\n"
+
+
+def records_of_other_writers():
+    """Records as other crawlers write them, after wget's, all in one gzip member: an HTML
+    page kept as a resource, and a WARC/1.1 response whose URI has no angle brackets."""
+    body = page("\u0414\u0430").encode("windows-1251")
+    http = (b"HTTP/1.1 200 OK\r\nContent-Type: application/xhtml+xml; charset=windows-1251\r\n"
+            b"Content-Length: %d\r\n\r\n%s" % (len(body), body))
+    return (record("WARC/1.0", "resource", "urn:example:resource-page.html",
+                   "text/html; charset=utf-8", page("A page kept as a resource").encode())
+            + record("WARC/1.1", "response", "http://example.org/1.1",
+                     "application/http; msgtype=response", http))
 
 
 def make_site(root, source):
@@ -252,8 +263,7 @@ def main():
     if shutil.which("wget") is None:
         sys.exit("make_archives.py: wget is missing (scripts/install-deps installs it)")
     out = os.path.abspath(options.out)
-    extra = resource_record("urn:example:resource-page.html",
-                            page("A page kept as a resource").encode())
+    extra = records_of_other_writers()
     with tempfile.TemporaryDirectory() as work:
         root = os.path.join(work, "site")
         os.mkdir(root)
