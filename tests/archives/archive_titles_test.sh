@@ -52,7 +52,7 @@ compare() {
   "$driver" --decode --json "$@" "${archives[@]}" >driver.jsonl 2>driver.err || status=$?
   [ "$status" -eq 0 ] || fail "the driver exited with status $status over ${archives[*]}"
   diff -u "$expected" driver.jsonl >&2 ||
-    fail "the driver's titles ($*) differ from the reference reader's (- reference, + driver)"
+    fail "the driver's titles (${*:-with a title}) differ from the reference reader's (- reference, + driver)"
 }
 grep -vF '"title": null}' reference.jsonl >with_title.jsonl || true
 grep -F '"title": null}' reference.jsonl >without_title.jsonl || true
