@@ -296,7 +296,7 @@ done
 if [ ! -d "$corpora/warc-crawls" ]; then
   rm -rf "$corpora/.warc-crawls"
   mkdir -p "$corpora/.warc-crawls"
-  python3 tests/archives/make_archives.py --source /usr/share/doc/python3.11/html \
+  tests/archives/make_archives.py --source /usr/share/doc/python3.11/html \
     --out "$corpora/.warc-crawls/python" >/dev/null
   rm -f "$corpora/.warc-crawls/python.warc"
   for i in 1 2 3 4 5 6 7 8; do
