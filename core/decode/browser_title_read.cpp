@@ -291,7 +291,8 @@ bool PageRead::ParsedTitle(const SniffedEncoding& sniffed, std::optional<std::st
 }  // namespace
 
 bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& error,
-                      std::size_t most_head_bytes, TitlePlace* place) {
+                      std::size_t most_head_bytes, TitlePlace* place,
+                      std::optional<std::string_view> transport) {
   title.reset();
   if (place != nullptr) {
     *place = TitlePlace();
@@ -309,7 +310,7 @@ bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& 
   if (!read.ReadFirst()) {
     return false;
   }
-  const SniffedEncoding sniffed = SniffEncoding(head.View());
+  const SniffedEncoding sniffed = SniffEncoding(head.View(), transport);
   // Most pages: the title is plain to see, and the parser is not needed.
   if (IsAsciiSafe(sniffed.encoding)) {
     switch (read.QuickTitle(sniffed, title)) {

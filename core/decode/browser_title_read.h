@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/platform/file_system.h"
 #include "core/text.h"
@@ -25,10 +26,13 @@ inline constexpr std::size_t kMostBrowserTitleHead = 4 * 1024 * 1024;
 inline constexpr std::size_t kBrowserTitleSniffedBytes = 4 * 1024;
 
 // The title of the opened page, or nothing; false with error set when a read fails. With
-// place, also where the title element begins, unknown for a page without one.
+// place, also where the title element begins, unknown for a page without one. transport is
+// the encoding that the page's transport named (an HTTP Content-Type's charset), which only
+// a byte order mark overrides; a file has none.
 bool ReadBrowserTitle(OpenedFile& file, std::optional<std::string>& title, int& error,
                       std::size_t most_head_bytes = kMostBrowserTitleHead,
-                      TitlePlace* place = nullptr);
+                      TitlePlace* place = nullptr,
+                      std::optional<std::string_view> transport = std::nullopt);
 
 // The title of the page at path as a browser shows it, or nothing. Throws EFOpenError,
 // EReadError or EOutOfMemory, as ExtractTitle does.

@@ -287,7 +287,7 @@ bool IsValidUtf8Start(std::string_view bytes) {
   return true;
 }
 
-SniffedEncoding SniffEncoding(std::string_view head) {
+SniffedEncoding SniffEncoding(std::string_view head, std::optional<std::string_view> transport) {
   if (head.substr(0, 3) == "\xEF\xBB\xBF") {
     return {"UTF-8", 3};
   }
@@ -296,6 +296,9 @@ SniffedEncoding SniffEncoding(std::string_view head) {
   }
   if (head.substr(0, 2) == "\xFF\xFE") {
     return {"UTF-16LE", 2};
+  }
+  if (transport) {
+    return {*transport, 0};
   }
   if (std::optional<std::string_view> declared = PrescanEncoding(head)) {
     return {*declared, 0};

@@ -1,7 +1,8 @@
-// Which encoding a browser decodes a page's bytes with when no server names one: a byte order
-// mark; else the charset that a meta element declares in the first 1,024 bytes, as the HTML
-// standard's prescan finds it; else UTF-8 where the bytes read are valid UTF-8; else
-// windows-1252. Encodings go by the Encoding Standard's names ("UTF-8", "EUC-KR" ...).
+// Which encoding a browser decodes a page's bytes with: a byte order mark; else the charset
+// that the server named (the transport's, such as an HTTP Content-Type's); else the charset that a
+// meta element declares in the first 1,024 bytes, as the HTML standard's prescan finds it; else
+// UTF-8 where the bytes read are valid UTF-8; else windows-1252. Encodings go by the Encoding
+// Standard's names ("UTF-8", "EUC-KR" ...).
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,9 @@ struct SniffedEncoding {
   std::size_t mark_bytes = 0;
 };
 
-// The encoding of a page whose first bytes, as far as they were read, are head.
-SniffedEncoding SniffEncoding(std::string_view head);
+// The encoding of a page whose first bytes, as far as they were read, are head, with the
+// encoding that its transport named, if any.
+SniffedEncoding SniffEncoding(std::string_view head,
+                              std::optional<std::string_view> transport = std::nullopt);
 
 }  // namespace htmltitles

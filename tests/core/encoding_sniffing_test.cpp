@@ -108,5 +108,16 @@ TEST(SniffEncoding, ByteOrderMarkThenDeclarationThenTheBytesThemselves) {
   }
 }
 
+// The transport's charset comes after a byte order mark and before the page's declaration.
+TEST(SniffEncoding, TransportBetweenMarkAndDeclaration) {
+  const std::string_view koi = "KOI8-R";
+  EXPECT_EQ(SniffEncoding("<meta charset=euc-kr><title>x</title>", koi).encoding, "KOI8-R");
+  EXPECT_EQ(SniffEncoding("<title>caf\xC3\xA9</title>", koi).encoding, "KOI8-R");
+  const SniffedEncoding marked = SniffEncoding("\xEF\xBB\xBF<title>x</title>", koi);
+  EXPECT_EQ(marked.encoding, "UTF-8");
+  EXPECT_EQ(marked.mark_bytes, 3u);
+  EXPECT_EQ(SniffEncoding("<meta charset=euc-kr>", std::nullopt).encoding, "EUC-KR");
+}
+
 }  // namespace
 }  // namespace htmltitles
