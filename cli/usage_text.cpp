@@ -17,8 +17,9 @@ constexpr std::string_view kOpening =
     "line, in the order the directory lists them, and of each file PATH, in the order\n"
     "given. Without PATH, the current directory is read; an empty PATH is the root\n"
     "directory. A file PATH, a listed path or standard input (-) that holds a web\n"
-    "archive (WARC, plain or gzip) gives the title of each of its HTML records, in the\n"
-    "archive's order; with -r, so do the files named *.warc and *.warc.gz in the walk.\n"
+    "archive (WARC, plain or gzip) gives the title of each of its HTML records, in\n"
+    "the archive's order; with -r, so do the files named *.warc and *.warc.gz met in\n"
+    "the walk.\n"
     "The time the whole run took goes to standard error.\n";
 
 constexpr std::string_view kEnd =

@@ -100,16 +100,17 @@ TEST(Archives, EachHtmlRecordInArchiveOrder) {
            {"-H", "crawl.warc.gz"},
            "http://site.test/\thome\nhttp://site.test/missing\tnot &amp; found\n"},
           {"without a title", {"--files-without-title", "crawl.warc"}, "http://site.test/a\n"},
+          {"without a title, JSON",
+           {"--files-without-title", "--json", "crawl.warc.gz"},
+           json("crawl.warc.gz", crawl.gzip_offsets[3], "http://site.test/a", 200, "null")},
           {"JSON, the offsets of records",
            {"--json", "--decode", "crawl.warc"},
            json("crawl.warc", crawl.plain_offsets[2], "http://site.test/", 200, "\"Home\"") +
-               json("crawl.warc", crawl.plain_offsets[3], "http://site.test/a", 200, "null") +
                json("crawl.warc", crawl.plain_offsets[4], "http://site.test/missing", 404,
                     "\"Not & found\"")},
           {"JSON, the offsets of gzip members",
            {"--json", "--decode", "crawl.warc.gz"},
            json("crawl.warc.gz", crawl.gzip_offsets[2], "http://site.test/", 200, "\"Home\"") +
-               json("crawl.warc.gz", crawl.gzip_offsets[3], "http://site.test/a", 200, "null") +
                json("crawl.warc.gz", crawl.gzip_offsets[4], "http://site.test/missing", 404,
                     "\"Not & found\"")},
       },
