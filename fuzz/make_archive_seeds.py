@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # fuzz/make_archive_seeds.py DIRECTORY: writes the seed archives of the archive_reader target,
-# plain and in gzip members, whole, cut short and broken, one for each title rule.
+# plain and in gzip members, whole, cut short and broken, one for each title rule. Needs
+# python3-brotli.
 import gzip, zlib, brotli, os, sys
 d=sys.argv[1]
 def rec(t, uri, block, ct='application/http;msgtype=response', v='1.0'):
