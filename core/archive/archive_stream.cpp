@@ -312,6 +312,26 @@ bool ArchiveStream::Resynchronize(std::uint64_t offset) {
   if (!gzip_ || (input_ended_ && fault_.error != 0)) {
     return false;
   }
+  // The members inflated already, whose bytes the input may have let go: tried first, in turn.
+  while (!failed_) {
+    const auto next = std::find_if(members_.begin(), members_.end(), [&](const Member& member) {
+      return member.file_offset > offset && member.stream_start >= Position();
+    });
+    if (next == members_.end()) {
+      break;
+    }
+    const Member member = *next;
+    offset = member.file_offset;
+    if (!Skip(member.stream_start - Position()) || !Ensure(kRecordStart.size())) {
+      if (failed_) {
+        break;
+      }
+      return false;
+    }
+    if (Available().starts_with(kRecordStart)) {
+      return true;
+    }
+  }
   begin_ = end_ = 0;
   members_.clear();
   member_open_ = false;
