@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
     return InflateOnly(argv[2], argv[3]);
   }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: archive_read FILE [first|browser|place]\n"
-                         "       archive_read --inflate zlib|libdeflate FILE\n");
+    std::fprintf(stderr,
+                 "usage: archive_read FILE [first|browser|place]\n"
+                 "       archive_read --inflate zlib|libdeflate FILE\n");
     return 64;
   }
   const std::string_view rule_name = argc == 3 ? argv[2] : "browser";

@@ -44,6 +44,10 @@ for name in "${names[@]}"; do
     # Past the first 4 KiB read of ExtractTitle.
     options+=(-max_len=8192)
   fi
+  if [ "$name" = archive_reader ]; then
+    # Past the first 4 KiB read before the reader starts, into several records and members.
+    options+=(-max_len=300000)
+  fi
   if [ "$name" = browser_title ]; then
     # Past the first 4 KiB and the 64 KiB blocks after them, into a page read anew.
     options+=(-max_len=300000)

@@ -1,5 +1,6 @@
 #include "core/archive/archive_stream.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 namespace htmltitles {
 namespace {
 
-constexpr std::size_t kInputBytes = 256 * 1024;
+constexpr std::size_t kInputBytes = 1024 * 1024;
 // How many bytes after a likely member start a resynchronization inflates from at most to
 // see whether its content begins a record.
 constexpr std::size_t kTrialBytes = 64 * 1024;
@@ -77,13 +78,21 @@ ArchiveStream::ArchiveStream(OpenedFile& file, std::string_view first_bytes)
       window_(std::make_unique_for_overwrite<char[]>(kWindowBytes)) {
   if (gzip_) {
     input_ = std::make_unique_for_overwrite<char[]>(std::max(kInputBytes, first_bytes.size()));
-    std::memcpy(input_.get(), first_bytes.data(), first_bytes.size());
+    if (!first_bytes.empty()) {
+      std::memcpy(input_.get(), first_bytes.data(), first_bytes.size());
+    }
     input_end_ = first_bytes.size();
     inflater_ = std::make_unique<Inflater>();
+    whole_.reset(libdeflate_alloc_decompressor());
+    if (!whole_) {
+      throw std::bad_alloc();
+    }
   } else {
     // The first bytes are the stream's first; a larger first read is taken in two steps.
     const std::size_t now = std::min(first_bytes.size(), kWindowBytes);
-    std::memcpy(window_.get(), first_bytes.data(), now);
+    if (now != 0) {
+      std::memcpy(window_.get(), first_bytes.data(), now);
+    }
     end_ = now;
     produced_ = now;
     pending_first_.assign(first_bytes.substr(now));
@@ -91,6 +100,10 @@ ArchiveStream::ArchiveStream(OpenedFile& file, std::string_view first_bytes)
 }
 
 ArchiveStream::~ArchiveStream() = default;
+
+void ArchiveStream::FreeWhole::operator()(libdeflate_decompressor* decompressor) const {
+  libdeflate_free_decompressor(decompressor);
+}
 
 void ArchiveStream::Fail(std::uint64_t offset, std::string what, int error) {
   failed_ = true;
@@ -208,13 +221,23 @@ bool ArchiveStream::FillInflated() {
         Fail(InputOffset(), "corrupt gzip member");
         return false;
       }
-      inflater_->Reset();
-      member_open_ = true;
       // Members before the byte consumed last are not asked for again.
       while (members_.size() > 1 && members_[1].stream_start <= Position()) {
         members_.pop_front();
       }
       members_.push_back({produced_, InputOffset()});
+      const std::uint64_t before = produced_;
+      if (InflateWholeMember()) {
+        if (produced_ != before) {
+          return true;
+        }
+        continue;
+      }
+      if (failed_) {
+        return false;
+      }
+      inflater_->Reset();
+      member_open_ = true;
     }
     if (input_at_ == input_end_) {
       ReadInput(input_at_);
@@ -247,6 +270,34 @@ bool ArchiveStream::FillInflated() {
   }
 }
 
+bool ArchiveStream::InflateWholeMember() {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::size_t used = 0;
+    std::size_t got = 0;
+    const libdeflate_result result = libdeflate_gzip_decompress_ex(
+        whole_.get(), input_.get() + input_at_, input_end_ - input_at_, window_.get() + end_,
+        kWindowBytes - end_, &used, &got);
+    if (result == LIBDEFLATE_SUCCESS) {
+      input_at_ += used;
+      end_ += got;
+      produced_ += got;
+      return true;
+    }
+    // The member may run past the input at hand: once, the input is topped up first.
+    if (result != LIBDEFLATE_BAD_DATA || attempt != 0 || input_ended_ ||
+        (input_at_ == 0 && input_end_ == kInputBytes)) {
+      return false;
+    }
+    ReadInput(input_at_);
+    while (ReadInput(0)) {
+    }
+    if (failed_) {
+      return false;
+    }
+  }
+  return false;
+}
+
 std::uint64_t ArchiveStream::OffsetOf(std::uint64_t position) {
   if (!gzip_) {
     return position;
@@ -260,6 +311,26 @@ std::uint64_t ArchiveStream::OffsetOf(std::uint64_t position) {
 bool ArchiveStream::Resynchronize(std::uint64_t offset) {
   if (!gzip_ || (input_ended_ && fault_.error != 0)) {
     return false;
+  }
+  // The members inflated already, whose bytes the input may have let go: tried first, in turn.
+  while (!failed_) {
+    const auto next = std::find_if(members_.begin(), members_.end(), [&](const Member& member) {
+      return member.file_offset > offset && member.stream_start >= Position();
+    });
+    if (next == members_.end()) {
+      break;
+    }
+    const Member member = *next;
+    offset = member.file_offset;
+    if (!Skip(member.stream_start - Position()) || !Ensure(kRecordStart.size())) {
+      if (failed_) {
+        break;
+      }
+      return false;
+    }
+    if (Available().starts_with(kRecordStart)) {
+      return true;
+    }
   }
   begin_ = end_ = 0;
   members_.clear();

@@ -1,5 +1,8 @@
 // The bytes of a web archive's records as one stream, read from the archive file: as they
-// stand in a plain archive, inflated member by member in a series of gzip members. Holds a
+// stand in a plain archive, inflated member by member in a series of gzip members. A member
+// whose bytes and content fit the rooms at hand is inflated whole by libdeflate, which is
+// more than twice as fast as zlib; a larger one streams through zlib, which also says what is
+// wrong with a member that does not inflate. Holds a
 // window of them at a time, so that a record of any size passes through a bounded room, and
 // says in which member a byte of the stream lies.
 #pragma once
@@ -12,6 +15,8 @@
 #include <string_view>
 
 #include "core/platform/file_system.h"
+
+struct libdeflate_decompressor;
 
 namespace htmltitles {
 
@@ -32,7 +37,7 @@ bool GzipContentBeginsRecord(std::string_view bytes);
 class ArchiveStream {
  public:
   // The window's room: enough for a WARC head or an HTTP head at their bound and more.
-  static constexpr std::size_t kWindowBytes = 256 * 1024;
+  static constexpr std::size_t kWindowBytes = 1024 * 1024;
 
   ArchiveStream(OpenedFile& file, std::string_view first_bytes);
   ~ArchiveStream();
@@ -74,11 +79,17 @@ class ArchiveStream {
     std::uint64_t file_offset;
   };
   class Inflater;
+  struct FreeWhole {
+    void operator()(libdeflate_decompressor* decompressor) const;
+  };
 
   // Adds bytes after those at hand; false where none came.
   bool Fill();
   bool FillPlain();
   bool FillInflated();
+  // Inflates the member that starts at the input whole, where it fits; false where it does not
+  // (or does not inflate), nothing taken.
+  bool InflateWholeMember();
   // The first bytes not yet taken, then the file's reads.
   std::size_t ReadFile(char* to, std::size_t count, int& error);
   // Reads more of the file into the input room, keeping it from keep_from on; false at the
@@ -103,6 +114,7 @@ class ArchiveStream {
   std::uint64_t input_offset_ = 0;
   bool input_ended_ = false;
   std::unique_ptr<Inflater> inflater_;
+  std::unique_ptr<libdeflate_decompressor, FreeWhole> whole_;
   bool member_open_ = false;
   std::deque<Member> members_;
 

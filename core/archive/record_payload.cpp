@@ -227,9 +227,12 @@ class RecordPayload::Decoding {
   std::size_t Copy(char* to, std::size_t count) {
     const std::string_view bytes = source_->Peek();
     const std::size_t got = std::min(count, bytes.size());
+    if (got == 0) {
+      done_ = true;
+      return 0;
+    }
     std::memcpy(to, bytes.data(), got);
     source_->Consume(got);
-    done_ = got == 0;
     return got;
   }
 
@@ -364,7 +367,9 @@ std::size_t RecordPayload::Read(char* buffer, std::size_t count, int& error) {
     kept_.resize(old + count);
     got = decoding_->Produce(kept_.data() + old, count);
     kept_.resize(old + got);
-    std::memcpy(buffer, kept_.data() + old, got);
+    if (got != 0) {
+      std::memcpy(buffer, kept_.data() + old, got);
+    }
   } else {
     got = decoding_->Produce(buffer, count);
   }
