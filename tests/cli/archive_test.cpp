@@ -8,22 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/archive_writing.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/warc_writer.h"
 
 namespace htmltitles::cli {
 namespace {
 
-using test::GzipMember;
-using test::HtmlResponseRecord;
+using test::Gzipped;
+using test::HttpResponse;
 using test::IsFollowedByTheTime;
 using test::Joined;
 using test::Outcome;
 using test::RunCli;
 using test::TempDir;
 using test::WarcRecord;
-using test::WarcRecordBytes;
+
+// A response record of an HTML page.
+std::string PageRecord(std::string_view uri, std::string_view page,
+                       std::string_view status = "200 OK") {
+  return WarcRecord("response", uri, HttpResponse(page, "Content-Type: text/html\r\n", status));
+}
 
 // Three HTML records among others that are passed over, as one .warc and as a .warc.gz of a
 // member each; the offsets are those of each record's start, or its member's.
@@ -35,25 +40,19 @@ struct Crawl {
   std::vector<std::size_t> gzip_offsets;
 
   Crawl() {
-    WarcRecord info;
-    info.type = "warcinfo";
-    info.content_type = "application/warc-fields";
-    info.block = "software: test\r\n";
-    WarcRecord request;
-    request.type = "request";
-    request.uri = "http://site.test/";
-    request.content_type = "application/http; msgtype=request";
-    request.block = "GET / HTTP/1.1\r\nHost: site.test\r\n\r\n";
     records = {
-        WarcRecordBytes(info), WarcRecordBytes(request),
-        HtmlResponseRecord("http://site.test/", "<title>Home</title>"),
-        HtmlResponseRecord("<http://site.test/a>", "<p>No title"),
-        HtmlResponseRecord("http://site.test/missing", "<title>Not &amp; found</title>", 404)};
+        WarcRecord("warcinfo", "", "software: test\r\n",
+                   "Content-Type: application/warc-fields\r\n"),
+        WarcRecord("request", "http://site.test/", "GET / HTTP/1.1\r\nHost: site.test\r\n\r\n",
+                   "Content-Type: application/http; msgtype=request\r\n"),
+        PageRecord("http://site.test/", "<title>Home</title>"),
+        PageRecord("<http://site.test/a>", "<p>No title"),
+        PageRecord("http://site.test/missing", "<title>Not &amp; found</title>", "404 Not Found")};
     for (const std::string& record : records) {
       plain_offsets.push_back(plain.size());
       gzip_offsets.push_back(gzipped.size());
       plain += record;
-      gzipped += GzipMember(record);
+      gzipped += Gzipped(record);
     }
   }
 };
@@ -84,11 +83,11 @@ TEST(Archives, EachHtmlRecordInArchiveOrder) {
   cwd.Write("crawl.warc.gz", crawl.gzipped);
   const auto json = [](const std::string& archive, std::size_t offset, const std::string& uri,
                        int status, const std::string& title) {
+    const std::string written = uri == "http://site.test/a" ? "<" + uri + ">" : uri;
     return "{\"archive\": \"" + archive + "\", \"offset\": " + std::to_string(offset) +
-           ", \"uri\": \"" + uri +
-           "\", \"record_id\": \"<urn:uuid:00000000-0000-0000-0000-000000000000>\", "
-           "\"date\": \"2027-01-04T00:00:00Z\", \"status\": " +
-           std::to_string(status) + ", \"title\": " + title + "}\n";
+           ", \"uri\": \"" + uri + "\", \"record_id\": \"" + test::RecordIdFor(written) +
+           "\", \"date\": \"" + std::string(test::kRecordDate) +
+           "\", \"status\": " + std::to_string(status) + ", \"title\": " + title + "}\n";
   };
   ExpectEachPrints(
       {
@@ -200,11 +199,10 @@ TEST(Archives, CheckTakesEachArchiveForASite) {
   const TempDir cwd;
   std::string archive;
   for (const char* uri : {"http://site.test/", "http://site.test/b"}) {
-    archive += GzipMember(HtmlResponseRecord(uri, "<html>\n <title>Home</title>"));
+    archive += Gzipped(PageRecord(uri, "<html>\n <title>Home</title>"));
   }
   cwd.Write("a.warc.gz", archive);
-  cwd.Write("b.warc.gz",
-            GzipMember(HtmlResponseRecord("http://other.test/", "<title>Home</title>")));
+  cwd.Write("b.warc.gz", Gzipped(PageRecord("http://other.test/", "<title>Home</title>")));
   const Outcome outcome = RunCli({"--check", "-q", "a.warc.gz", "b.warc.gz"}, {.cwd = cwd.Path()});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out,

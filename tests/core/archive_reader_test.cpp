@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/title/title_by_lines.h"
-#include "tests/core/archive_writing.h"
+#include "tests/support/archive_writing.h"
 
 namespace htmltitles {
 namespace {

@@ -16,6 +16,14 @@
 
 namespace htmltitles::test {
 
+// The WARC-Record-ID that WarcRecord writes for a record of uri, as it is given.
+inline std::string RecordIdFor(std::string_view uri) {
+  return "<urn:uuid:" + std::to_string(std::hash<std::string_view>()(uri) % 100000) + ">";
+}
+
+// The WARC-Date that WarcRecord writes.
+inline constexpr std::string_view kRecordDate = "2024-05-01T10:00:00Z";
+
 // One WARC record: its version line, type, URI and further head lines (each ending in CR
 // LF), a Content-Length for the block, the block and the two line ends after it.
 inline std::string WarcRecord(std::string_view type, std::string_view uri, std::string_view block,
@@ -26,9 +34,11 @@ inline std::string WarcRecord(std::string_view type, std::string_view uri, std::
   record += type;
   record += "\r\nWARC-Target-URI: ";
   record += uri;
-  record += "\r\nWARC-Date: 2024-05-01T10:00:00Z\r\nWARC-Record-ID: <urn:uuid:";
-  record += std::to_string(std::hash<std::string_view>()(uri) % 100000);
-  record += ">\r\n";
+  record += "\r\nWARC-Date: ";
+  record += kRecordDate;
+  record += "\r\nWARC-Record-ID: ";
+  record += RecordIdFor(uri);
+  record += "\r\n";
   record += more_head;
   record += "Content-Length: " + std::to_string(block.size()) + "\r\n\r\n";
   record += block;
