@@ -20,36 +20,12 @@
 #include <vector>
 
 #include "core/archive/archive_reader.h"
+#include "core/platform/system_platform.h"
+#include "core/read_ahead/first_bytes_file.h"
 
 namespace {
 
 using htmltitles::OpenedFile;
-
-class DescriptorFile final : public OpenedFile {
- public:
-  explicit DescriptorFile(int descriptor) : descriptor_(descriptor) {}
-  ~DescriptorFile() override { close(descriptor_); }
-  std::uint64_t Size() const override { return UINT64_MAX; }
-  std::size_t Read(char* buffer, std::size_t count, int& error) override {
-    for (;;) {
-      const ssize_t got = read(descriptor_, buffer, count);
-      if (got >= 0) {
-        return static_cast<std::size_t>(got);
-      }
-      if (errno != EINTR) {
-        error = errno;
-        return 0;
-      }
-    }
-  }
-  bool Rewind(int& error) override {
-    error = ESPIPE;
-    return false;
-  }
-
- private:
-  int descriptor_;
-};
 
 std::vector<char> WholeFile(const char* path) {
   const int descriptor = open(path, O_RDONLY);
@@ -145,24 +121,22 @@ int main(int argc, char** argv) {
                                      : rule_name == "place"
                                          ? htmltitles::TitleRule::kAsBrowserShowsWithPlace
                                          : htmltitles::TitleRule::kAsBrowserShows;
-  const int descriptor = std::string_view(argv[1]) == "-" ? dup(0) : open(argv[1], O_RDONLY);
-  if (descriptor < 0) {
-    std::perror(argv[1]);
+  const htmltitles::SystemPlatform platform = htmltitles::MakeSystemPlatform();
+  htmltitles::FileSystem& file_system = *platform.file_system;
+  int error = 0;
+  std::unique_ptr<OpenedFile> opened = std::string_view(argv[1]) == "-"
+                                           ? file_system.OpenStandardInput(error)
+                                           : file_system.OpenFile(argv[1], error);
+  if (!opened) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(error));
     return 1;
   }
-  DescriptorFile file(descriptor);
-  std::string first(htmltitles::kArchiveSniffBytes, '\0');
-  std::size_t got = 0;
-  int error = 0;
-  while (got < first.size()) {
-    const std::size_t more = file.Read(first.data() + got, first.size() - got, error);
-    if (more == 0) {
-      break;
-    }
-    got += more;
+  htmltitles::FirstBytesFile file(std::move(opened));
+  if (!file.ReadFirst(htmltitles::kArchiveSniffBytes, error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(error));
+    return 1;
   }
-  first.resize(got);
-  htmltitles::ArchiveReader reader(file, first, rule);
+  htmltitles::ArchiveReader reader(file.Rest(), file.First(), rule);
   htmltitles::ArchiveRecord record;
   std::size_t records = 0;
   std::size_t titled = 0;

@@ -5,10 +5,12 @@
 // the records' offsets must not go back and every offset must lie within the archive.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/archive/archive_reader.h"
+#include "core/read_ahead/first_bytes_file.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_file.h"
 
@@ -23,21 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              TitleRule::kAsBrowserShowsWithPlace};
   const TitleRule rule = rules[(data[0] / 8) % 3];
 
-  MemoryFile file(archive, reads);
-  std::string first(kArchiveSniffBytes, '\0');
-  std::size_t got = 0;
+  FirstBytesFile file(std::make_unique<MemoryFile>(archive, reads));
   int error = 0;
-  while (got < first.size()) {
-    const std::size_t more = file.Read(first.data() + got, first.size() - got, error);
-    if (more == 0) {
-      break;
-    }
-    got += more;
-  }
-  first.resize(got);
-  static_cast<void>(StartsLikeArchive(first));
+  file.ReadFirst(kArchiveSniffBytes, error);
+  static_cast<void>(StartsLikeArchive(file.First()));
 
-  ArchiveReader reader(file, first, rule);
+  ArchiveReader reader(file.Rest(), file.First(), rule);
   ArchiveRecord record;
   std::uint64_t last_offset = 0;
   // Each step takes at least one byte of the stream, and a gzip member holds at most about

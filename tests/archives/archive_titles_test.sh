@@ -18,17 +18,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../scripts/script_support.sh
 . "$here/../scripts/script_support.sh"
 
-if ! "$driver" --help | grep -q WARC; then
-  echo "SKIP: the driver does not read web archives yet (its --help does not name WARC)"
-  exit 77
-fi
-command -v wget >/dev/null || fail "wget is missing (scripts/install-deps installs it)"
-"$python" -c 'import html5lib' 2>/dev/null ||
-  fail "$python has no html5lib (scripts/install-deps installs python3-html5lib)"
-
-make_work
-trap remove_work EXIT
-cd "$work"
+# shellcheck source=archive_test_support.sh
+. "$here/archive_test_support.sh"
+start_archive_test "$driver" "$python" html5lib python3-html5lib
 
 "$python" "$here/make_archives.py" --out site
 "$python" "$here/make_archives.py" --no-doc --plain --out generated

@@ -18,17 +18,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../scripts/script_support.sh
 . "$here/../scripts/script_support.sh"
 
-if ! "$driver" --help | grep -q WARC; then
-  echo "SKIP: the driver does not read web archives yet (its --help does not name WARC)"
-  exit 77
-fi
-command -v wget >/dev/null || fail "wget is missing (scripts/install-deps installs it)"
-"$python" -c 'import dask.distributed' 2>/dev/null ||
-  fail "$python has no dask.distributed (scripts/install-deps installs python3-distributed)"
-
-make_work
-trap remove_work EXIT
-cd "$work"
+# shellcheck source=archive_test_support.sh
+. "$here/archive_test_support.sh"
+start_archive_test "$driver" "$python" dask.distributed python3-distributed
 
 "$python" "$here/make_archives.py" --no-doc --out one
 "$python" "$here/make_archives.py" --no-doc --plain --out two
