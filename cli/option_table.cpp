@@ -44,7 +44,8 @@ constexpr Option kOptions[] = {
      .flag = [](CommandLine& line) -> bool& { return line.decode; },
      .help = "each title as a browser shows it, in UTF-8: the page's first title element as "
              "an HTML parser finds it, in the charset the page declares (an archive's record: "
-             "its HTTP charset first; else UTF-8 where valid, else windows-1252), character references decoded, whitespace collapsed, "
+             "its HTTP charset first; else UTF-8 where valid, else windows-1252), character "
+             "references decoded, whitespace collapsed, "
              "the letter case kept; a page without a title element has no title"},
     {.short_name = 'q',
      .long_name = "quiet",
@@ -60,7 +61,8 @@ constexpr Option kOptions[] = {
              "in the order each page's findings come: missing (no title element), empty "
              "(nothing once whitespace is collapsed), duplicate (another page of the same "
              "PATH has the same title; the files given by their paths in a row are one "
-             "site, and so is each web archive), long, short; a summary goes to standard error; with --json, one object "
+             "site, and so is each web archive), long, short; a summary goes to standard error; "
+             "with --json, one object "
              "a finding: {\"path\": ..., \"line\": N, \"column\": N, \"rule\": ..., "
              "\"title\": ...}, a duplicate's with \"others\" (the first {others} other pages' "
              "paths) and \"other_count\"; exit status 1 when there is a finding",
