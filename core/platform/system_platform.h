@@ -15,7 +15,7 @@ struct SystemPlatform {
 };
 
 // Reads the environment's charset, for the paths' lead bytes and the system's fixed texts, and
-// sets the allocator's treatment of large blocks for the process.
+// sets how the allocator keeps its heaps for the process.
 SystemPlatform MakeSystemPlatform();
 
 }  // namespace htmltitles

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -614,6 +615,51 @@ TEST(OneDirectoryReadAhead, SlowFilesFromTheDiskBringMoreWorkers) {
       const Shown sequential = RunWith("/d", sequential_files, 1);
       EXPECT_EQ(walked.titles, sequential.titles);
       EXPECT_EQ("EReadError: " + walked.error, sequential.exception);
+    }
+  }
+}
+
+// The same over a tree, whose workers go on from one directory to the next: pages that come
+// slowly only because the thread waited for a processor keep the first workers however many
+// directories follow, and pages from the disk bring more.
+TEST(OneDirectoryReadAhead, TreesGrowOnlyForFilesFromTheDisk) {
+  for (const bool from_device : {false, true}) {
+    SCOPED_TRACE(from_device ? "read from the device" : "waited for a processor");
+    FakeFileSystem files;
+    std::vector<FakeEntry>& top = files.directories["/d/"];
+    top.push_back({".", kAttrDirectory});
+    for (int below = 0; below < 4; ++below) {
+      const std::string name = "s" + std::to_string(below);
+      top.push_back({name, kAttrDirectory});
+      std::vector<FakeEntry>& entries = files.directories["/d/" + name + "/"];
+      entries.push_back({".", kAttrDirectory});
+      for (int page = 0; page < 40; ++page) {
+        const std::string page_name = "p" + std::to_string(page) + ".htm";
+        entries.push_back({page_name, 0});
+        files.files["/d/" + name + "/" + page_name].bytes = "<title>" + page_name + "</title>\n";
+      }
+    }
+    files.open_delay = 2 * SlowReads::kSlowRead;
+    files.counts_device_blocks = true;
+    files.delay_reads_device = from_device;
+    TreeWalk walk(files, "/d/", {.reading = {.threads = ReadThreads{2, 6}}});
+    TreeWalk::Directory directory;
+    std::size_t titles = 0;
+    // Counted while the walk goes on: its end lets every worker go.
+    std::size_t workers = 0;
+    while (walk.NextDirectory(directory)) {
+      ASSERT_EQ(directory.kind, TreeWalk::Directory::Kind::kListed);
+      for (std::size_t i = 0; i < directory.files->Count(); ++i) {
+        titles += directory.files->TitleOf(walk.NextFile(), i, files).has_value();
+        workers = std::max(workers, walk.Workers());
+      }
+    }
+    EXPECT_EQ(titles, 160u);
+    if (from_device) {
+      EXPECT_GT(workers, 2u);
+      EXPECT_LE(workers, 6u);
+    } else {
+      EXPECT_EQ(workers, 2u);
     }
   }
 }

@@ -42,6 +42,18 @@ class FakeSearch final : public DirectorySearch {
     return owner_.OpenFile(directory_ + std::string(name), error);
   }
 
+  // A scripted directory below this one, for a walk that descends; read from any thread.
+  std::unique_ptr<DirectorySearch> OpenSubdirectory(std::string_view name, bool,
+                                                    int& error) const override {
+    const std::string path = directory_ + std::string(name) + "/";
+    const auto found = owner_.directories.find(path);
+    if (found == owner_.directories.end()) {
+      error = owner_.open_error;
+      return nullptr;
+    }
+    return std::make_unique<FakeSearch>(owner_, path, found->second);
+  }
+
   // The same directory for another thread, as a worker reading ahead opens it.
   std::unique_ptr<DirectorySearch> ReopenOnThisThread(int&) const override {
     return std::make_unique<FakeSearch>(owner_, directory_, entries_);
