@@ -45,7 +45,7 @@ FileOutcome ScanFile(std::unique_ptr<OpenedFile> file, TitleRule rule,
       TitlePlace* const place =
           rule == TitleRule::kAsBrowserShowsWithPlace ? &outcome.place : nullptr;
       if (!ReadBrowserTitle(*file, title, outcome.error, kMostBrowserTitleHead, place)) {
-        outcome.kind = FileOutcome::Kind::kReadFailed;
+        outcome.kind = FileOutcome::ReadFailure(outcome.error);
       } else if (title) {
         outcome.kind = FileOutcome::Kind::kTitle;
         outcome.title = std::move(*title);
@@ -72,7 +72,7 @@ FileOutcome ListedFiles::Continue(std::unique_ptr<TitleRead> read,
         }
         break;
       case TitleScanEnd::kReadFailed:
-        outcome.kind = FileOutcome::Kind::kReadFailed;
+        outcome.kind = FileOutcome::ReadFailure(outcome.error);
         break;
       case TitleScanEnd::kTitleTooLong:
         outcome.kind = FileOutcome::Kind::kTitleTooLong;

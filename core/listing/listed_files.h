@@ -51,6 +51,12 @@ struct FileOutcome {
   bool OutOfResources() const {
     return kind == Kind::kOutOfMemory || (kind == Kind::kOpenFailed && RanOutOf(error));
   }
+  // What a read that failed with code makes of the file. A file listed as one may be a
+  // directory by the time it is opened, which some file systems let open and only its first
+  // read tells: it fails as its open, as it does where that is told at once.
+  static constexpr Kind ReadFailure(int code) {
+    return code == EISDIR ? Kind::kOpenFailed : Kind::kReadFailed;
+  }
   // The system's code says memory or descriptors ran out.
   static constexpr bool RanOutOf(int code) {
     return code == ENOMEM || code == EMFILE || code == ENFILE;

@@ -73,8 +73,9 @@ class DirectorySearch {
   virtual Step Next(DirectoryEntry& entry, int& error) = 0;
 
   // Opens the entry name for reading as FileSystem::OpenFile opens a path; listed_regular
-  // passes on what the enumeration said of it. Safe from several threads at once, during the
-  // enumeration and after it.
+  // passes on what the enumeration said of it, and then a directory that took the file's
+  // place since may open and fail at its first read with EISDIR. Safe from several threads at
+  // once, during the enumeration and after it.
   virtual std::unique_ptr<OpenedFile> OpenEntry(std::string_view name, bool listed_regular,
                                                 int& error) const = 0;
 

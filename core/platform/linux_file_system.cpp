@@ -51,7 +51,9 @@ using HeldDirectory = std::unique_ptr<DIR, CloseDirectory>;
 
 class LinuxOpenedFile final : public OpenedFile {
  public:
-  LinuxOpenedFile(HeldDescriptor fd, std::uint64_t size) : fd_(fd.Release()), size_(size) {}
+  // A positioned file is read at an offset of its own, whatever the descriptor's offset.
+  LinuxOpenedFile(HeldDescriptor fd, std::uint64_t size, bool positioned)
+      : fd_(fd.Release()), size_(size), positioned_(positioned) {}
   ~LinuxOpenedFile() override { close(fd_); }
   LinuxOpenedFile(const LinuxOpenedFile&) = delete;
   LinuxOpenedFile& operator=(const LinuxOpenedFile&) = delete;
@@ -60,8 +62,10 @@ class LinuxOpenedFile final : public OpenedFile {
 
   std::size_t Read(char* buffer, std::size_t count, int& error) override {
     for (;;) {
-      const ssize_t got = read(fd_, buffer, count);
+      const ssize_t got =
+          positioned_ ? pread(fd_, buffer, count, offset_) : read(fd_, buffer, count);
       if (got >= 0) {
+        offset_ += got;
         return static_cast<std::size_t>(got);
       }
       if (errno != EINTR) {
@@ -72,6 +76,10 @@ class LinuxOpenedFile final : public OpenedFile {
   }
 
   bool Rewind(int& error) override {
+    if (positioned_) {
+      offset_ = 0;
+      return true;
+    }
     if (lseek(fd_, 0, SEEK_SET) != 0) {
       error = errno;
       return false;
@@ -82,6 +90,8 @@ class LinuxOpenedFile final : public OpenedFile {
  private:
   int fd_;
   std::uint64_t size_;
+  bool positioned_;
+  off_t offset_ = 0;
 };
 
 // A path holding a NUL byte names no file: the system would see only the part before it.
@@ -130,14 +140,22 @@ int ReopenForReading(int probe) {
 }
 
 // Opens name, relative to the directory descriptor dir, for reading when it is a regular file,
-// and fills info. Returns -1 with error set otherwise.
+// and fills info (its length, where positioned is set). Returns -1 with error set otherwise.
 //
 // With look_first, what name leads to (a symlink, a type the listing did not know) is
 // examined through an O_PATH descriptor, which opens nothing for reading, and it is that very
 // file that is opened: a name renamed over between the look and the open still opens one
 // file that was there. Without /proc, the name is opened again and must lead to the file
 // looked at; a name that keeps changing is looked at again each time.
-int OpenRegularFile(int dir, const char* name, bool look_first, struct stat& info, int& error) {
+//
+// Without it, the file's length is where its end is, which costs the kernel less to tell than
+// the file's status, and the file is read at its own offsets from there on (positioned).
+// What has no end to seek to (a FIFO or socket swapped in since the listing) is looked at
+// as before; a directory swapped in fails at its first read with EISDIR where its file
+// system seeks in directories.
+int OpenRegularFile(int dir, const char* name, bool look_first, struct stat& info, bool& positioned,
+                    int& error) {
+  positioned = false;
   if (look_first) {
     constexpr int kLooks = 64;
     for (int look = 0; look < kLooks; ++look) {
@@ -183,6 +201,12 @@ int OpenRegularFile(int dir, const char* name, bool look_first, struct stat& inf
     error = errno;
     return -1;
   }
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end >= 0) {
+    info.st_size = end;
+    positioned = true;
+    return fd;
+  }
   error = fstat(fd, &info) == 0 ? ErrorForType(info) : errno;
   if (error != 0) {
     close(fd);
@@ -209,12 +233,12 @@ pid_t ThisThread() {
   return id;
 }
 
-std::unique_ptr<OpenedFile> OpenedOrNull(int fd, const struct stat& info) {
+std::unique_ptr<OpenedFile> OpenedOrNull(int fd, const struct stat& info, bool positioned) {
   if (fd < 0) {
     return nullptr;
   }
   return std::make_unique<LinuxOpenedFile>(HeldDescriptor(fd),
-                                           static_cast<std::uint64_t>(info.st_size));
+                                           static_cast<std::uint64_t>(info.st_size), positioned);
 }
 
 class LinuxDirectorySearch final : public DirectorySearch {
@@ -256,8 +280,10 @@ class LinuxDirectorySearch final : public DirectorySearch {
     }
     const TerminatedName terminated(name);
     struct stat info {};
-    const int fd = OpenRegularFile(dirfd(dir_), terminated.c_str(), !listed_regular, info, error);
-    return OpenedOrNull(fd, info);
+    bool positioned = false;
+    const int fd =
+        OpenRegularFile(dirfd(dir_), terminated.c_str(), !listed_regular, info, positioned, error);
+    return OpenedOrNull(fd, info, positioned);
   }
 
   // This directory's descriptor is in the copy too.
@@ -359,8 +385,9 @@ std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& err
     return nullptr;
   }
   struct stat info {};
-  const int fd = OpenRegularFile(AT_FDCWD, path.c_str(), true, info, error);
-  return OpenedOrNull(fd, info);
+  bool positioned = false;
+  const int fd = OpenRegularFile(AT_FDCWD, path.c_str(), true, info, positioned, error);
+  return OpenedOrNull(fd, info, positioned);
 }
 
 std::unique_ptr<OpenedFile> LinuxFileSystem::OpenStandardInput(int& error) {
@@ -369,7 +396,7 @@ std::unique_ptr<OpenedFile> LinuxFileSystem::OpenStandardInput(int& error) {
     error = errno;
     return nullptr;
   }
-  return std::make_unique<LinuxOpenedFile>(HeldDescriptor(fd), UINT64_MAX);
+  return std::make_unique<LinuxOpenedFile>(HeldDescriptor(fd), UINT64_MAX, false);
 }
 
 bool LinuxFileSystem::IsNonDirectory(const Text& path) {
@@ -390,8 +417,9 @@ std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFileUnlessDirectory(const Text&
   if (error != 0) {
     return nullptr;
   }
-  const int fd = OpenRegularFile(AT_FDCWD, path.c_str(), false, info, error);
-  return OpenedOrNull(fd, info);
+  bool positioned = false;
+  const int fd = OpenRegularFile(AT_FDCWD, path.c_str(), false, info, positioned, error);
+  return OpenedOrNull(fd, info, positioned);
 }
 
 bool LinuxFileSystem::StartReaderThread() {

@@ -46,7 +46,7 @@ FileOutcome ScanListedPath(std::unique_ptr<OpenedFile> file, TitleRule rule,
     if (!first->ReadFirst(
             static_cast<std::size_t>(std::min<std::uint64_t>(first->Size(), kArchiveSniffBytes)),
             outcome.error)) {
-      outcome.kind = FileOutcome::Kind::kReadFailed;
+      outcome.kind = FileOutcome::ReadFailure(outcome.error);
     } else if (StartsLikeArchive(first->First())) {
       outcome.kind = FileOutcome::Kind::kArchive;
     } else {

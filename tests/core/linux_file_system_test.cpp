@@ -278,6 +278,47 @@ TEST(LinuxOpenEntry, EntriesOpenInTheSearchedDirectoryWhateverBecomesOfItsPath) 
   }
 }
 
+// An entry listed as a regular file opens without a look at what it is: it is read whole
+// at its length at the open, reads on from where it stopped, and starts again when rewound;
+// a directory that took its place fails at the open or at the first read, with EISDIR.
+TEST(LinuxOpenEntry, EntryListedAsAFileReadsOnRewindsAndFailsAsADirectory) {
+  TempDir dir;
+  const std::string bytes = "<title>A</title>\n" + std::string(70000, 'x');
+  WriteBytes(dir / "page.htm", bytes);
+  std::filesystem::create_directory(dir / "dir.htm");
+  LinuxFileSystem file_system;
+  int error = 0;
+  const std::unique_ptr<DirectorySearch> search = file_system.OpenSearch(dir.Path(), false, error);
+  ASSERT_NE(search, nullptr);
+
+  const std::unique_ptr<OpenedFile> file = search->OpenEntry("page.htm", true, error);
+  ASSERT_NE(file, nullptr) << std::strerror(error);
+  EXPECT_EQ(file->Size(), bytes.size());
+  // Room for one read past the end, so that a file that reads on for ever ends the loop too.
+  std::string read(bytes.size() + 4096, '\0');
+  std::size_t total = 0;
+  while (total + 4096 <= read.size()) {
+    const std::size_t got = file->Read(read.data() + total, 4096, error);
+    if (got == 0) {
+      break;
+    }
+    total += got;
+  }
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(read.substr(0, total), bytes);
+  ASSERT_TRUE(file->Rewind(error)) << std::strerror(error);
+  ASSERT_EQ(file->Read(read.data(), 16, error), 16u);
+  EXPECT_EQ(read.substr(0, 16), "<title>A</title>");
+
+  error = 0;
+  const std::unique_ptr<OpenedFile> directory = search->OpenEntry("dir.htm", true, error);
+  if (directory) {
+    char byte = 0;
+    EXPECT_EQ(directory->Read(&byte, 1, error), 0u);
+  }
+  EXPECT_EQ(error, EISDIR) << std::strerror(error);
+}
+
 // What a name leads to is looked at before it is opened; a name renamed over between the look
 // and the open (a symlink replaced by another, a page saved by an editor through a rename)
 // still opens one of the files that was there, never failing for it.

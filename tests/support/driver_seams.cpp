@@ -1,5 +1,5 @@
 // The library preloaded into the driver for the seams of driver_seams.h. It stands in front
-// of the C library's read, write and writev and hands every call on unchanged, except at the
+// of the C library's read, pread, write and writev and hands every call on unchanged, except at the
 // moment a seam asks for. It is built without the sanitizers: it only passes calls on, to the
 // sanitizers' own interceptors where the driver has them.
 #include <dlfcn.h>
@@ -31,9 +31,11 @@ struct Settings {
 
 // The C library's functions, or the sanitizers' in front of them.
 using ReadFunction = ssize_t(int, void*, size_t);
+using PreadFunction = ssize_t(int, void*, size_t, off_t);
 using WriteFunction = ssize_t(int, const void*, size_t);
 using WritevFunction = ssize_t(int, const iovec*, int);
 ReadFunction* next_read;
+PreadFunction* next_pread;
 WriteFunction* next_write;
 WritevFunction* next_writev;
 
@@ -55,6 +57,7 @@ void CopySetting(const char* name, char* to, std::size_t room) {
 
 __attribute__((constructor)) void ReadSettings() {
   Next(next_read, "read");
+  Next(next_pread, "pread");
   Next(next_write, "write");
   Next(next_writev, "writev");
   CopySetting(kStallReadingOf, settings.stall_name, sizeof settings.stall_name);
@@ -112,6 +115,14 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
     StallForEver();
   }
   return Next(next_read, "read")(fd, buffer, count);
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  using namespace htmltitles::test;
+  if (NamesTheStalledFile(fd)) {
+    StallForEver();
+  }
+  return Next(next_pread, "pread")(fd, buffer, count, offset);
 }
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
