@@ -153,22 +153,40 @@ TEST(Archives, AmongOtherPathsInTheirOrder) {
 TEST(Archives, StandardInputIsAnArchiveOrAPage) {
   const TempDir cwd;
   const Crawl crawl;
-  cwd.Write("crawl.warc.gz", crawl.gzipped);
-  cwd.Write("page.html", "<title>Piped</title>");
   cwd.Write("a.html", "<title>A</title>");
-  for (const char* input : {"crawl.warc.gz", "page.html"}) {
-    SCOPED_TRACE(input);
-    const int fd = open((cwd / input).c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string archive_out =
+      "a.html\ta\nhttp://site.test/\thome\nhttp://site.test/missing\tnot &amp; found\na.html\ta\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    bool pipe;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"an archive in a file", crawl.gzipped, false, archive_out},
+      {"an archive through a pipe", crawl.gzipped, true, archive_out},
+      {"a page through a pipe", "<title>Piped</title>", true, "a.html\ta\n-\tpiped\na.html\ta\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    int fd = -1;
+    if (row.pipe) {
+      int ends[2];
+      ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+      ASSERT_EQ(write(ends[1], row.input.data(), row.input.size()),
+                static_cast<ssize_t>(row.input.size()));
+      close(ends[1]);
+      fd = ends[0];
+    } else {
+      cwd.Write("input", row.input);
+      fd = open((cwd / "input").c_str(), O_RDONLY | O_CLOEXEC);
+    }
     ASSERT_GE(fd, 0);
     const Outcome outcome =
         RunCli({"-q", "-H", "a.html", "-", "a.html"}, {.cwd = cwd.Path(), .stdin_fd = fd});
     close(fd);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out,
-              std::string(input) == "page.html"
-                  ? "a.html\ta\n-\tpiped\na.html\ta\n"
-                  : "a.html\ta\nhttp://site.test/\thome\nhttp://site.test/missing\tnot "
-                    "&amp; found\na.html\ta\n");
+    EXPECT_EQ(outcome.out, row.out);
   }
 }
 
