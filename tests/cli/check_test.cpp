@@ -135,59 +135,42 @@ TEST(Check, SummaryAndStatusSayWhatWasFound) {
   cwd.Write("broken/c.html", "<p>");
   const std::string real_cwd = std::filesystem::canonical(cwd.Path()).string();
   const std::string of_b = OpenFailure(real_cwd + "/broken/b.html", EISDIR);
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-    std::string out;
-    std::string err;  // before the time line, or all of it without one
-    bool time_shown;
-  };
-  const Case cases[] = {
-      {"no finding",
-       {"--check", "clean"},
-       0,
-       "",
-       "2 pages, 0 findings (0 missing, 0 empty, 0 duplicate, 0 long, 0 short)\n",
-       true},
-      {"findings",
-       {"--check", "-r", "clean", "untitled"},
-       1,
-       "untitled/x.html: missing: no title element\n",
-       "3 pages, 1 finding (1 missing, 0 empty, 0 duplicate, 0 long, 0 short)\n",
-       true},
-      {"quiet", {"--check", "-q", "clean"}, 0, "", "", false},
-      {"a page that cannot be read, going on",
-       {"--check", "--sort", "-k", "broken", "clean"},
-       2,
-       "broken/a.html: missing: no title element\nbroken/c.html: missing: no title element\n",
-       of_b + "4 pages, 2 findings (2 missing, 0 empty, 0 duplicate, 0 long, 0 short)\n",
-       true},
-      {"a page that cannot be read ends the run",
-       {"--check", "--sort", "broken", "clean"},
-       2,
-       "broken/a.html: missing: no title element\n",
-       of_b,
-       false},
-      {"a directory that cannot be listed",
-       {"--check", "-k", "missing", "clean"},
-       2,
-       "",
-       test::ListingFailure("missing", ENOENT) +
+  test::ExpectEachEnds(
+      {
+          {"no finding",
+           {"--check", "clean"},
+           0,
+           "",
            "2 pages, 0 findings (0 missing, 0 empty, 0 duplicate, 0 long, 0 short)\n",
-       true},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    const Outcome outcome = RunCli(Joined({"-j1"}, row.arguments), {.cwd = cwd.Path()});
-    EXPECT_EQ(outcome.status, row.status);
-    EXPECT_EQ(outcome.out, row.out);
-    if (row.time_shown) {
-      EXPECT_TRUE(IsFollowedByTheTime(outcome.err, row.err)) << outcome.err;
-    } else {
-      EXPECT_EQ(outcome.err, row.err);
-    }
-  }
+           true},
+          {"findings",
+           {"--check", "-r", "clean", "untitled"},
+           1,
+           "untitled/x.html: missing: no title element\n",
+           "3 pages, 1 finding (1 missing, 0 empty, 0 duplicate, 0 long, 0 short)\n",
+           true},
+          {"quiet", {"--check", "-q", "clean"}, 0, "", "", false},
+          {"a page that cannot be read, going on",
+           {"--check", "--sort", "-k", "broken", "clean"},
+           2,
+           "broken/a.html: missing: no title element\nbroken/c.html: missing: no title element\n",
+           of_b + "4 pages, 2 findings (2 missing, 0 empty, 0 duplicate, 0 long, 0 short)\n",
+           true},
+          {"a page that cannot be read ends the run",
+           {"--check", "--sort", "broken", "clean"},
+           2,
+           "broken/a.html: missing: no title element\n",
+           of_b,
+           false},
+          {"a directory that cannot be listed",
+           {"--check", "-k", "missing", "clean"},
+           2,
+           "",
+           test::ListingFailure("missing", ENOENT) +
+               "2 pages, 0 findings (0 missing, 0 empty, 0 duplicate, 0 long, 0 short)\n",
+           true},
+      },
+      cwd.Path());
 }
 
 TEST(Check, UsageErrors) {

@@ -372,35 +372,18 @@ TEST(Cli, KeepGoingReadsOnPastFailuresAndEndsWithTheWorstStatus) {
   const std::string in_bad = OpenFailure(real_cwd + "/bad/x.htm", EISDIR);
   const std::string of_fifo = OpenFailure(real_cwd + "/fifo.htm", ENXIO);
   const std::string missing = ListingFailure("missing", ENOENT);
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-    std::string out;
-    std::string err;  // before the time line, or all of it without one
-    bool time_shown;
-  };
-  const Case cases[] = {
-      {"file in a directory", {"-k", "bad", "good"}, 2, bad + "g\n", in_bad, true},
-      {"directory", {"--keep-going", "missing", "good"}, 1, "g\n", missing, true},
-      {"both", {"-k", "good", "missing", "bad"}, 2, "g\n" + bad, missing + in_bad, true},
-      {"file given by its path", {"-k", "fifo.htm", "good"}, 2, "g\n", of_fifo, true},
-      {"quiet", {"-kq", "missing", "good"}, 1, "g\n", missing, false},
-      {"without -k, directory", {"missing", "good"}, 1, "", missing, true},
-      {"without -k, file in a directory", {"bad", "good"}, 2, bad_before_x, in_bad, false},
-      {"without -k, file given by its path", {"fifo.htm", "good"}, 2, "", of_fifo, false},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd.Path()});
-    EXPECT_EQ(outcome.status, row.status);
-    EXPECT_EQ(outcome.out, row.out);
-    if (row.time_shown) {
-      EXPECT_TRUE(IsFollowedByTheTime(outcome.err, row.err));
-    } else {
-      EXPECT_EQ(outcome.err, row.err);
-    }
-  }
+  test::ExpectEachEnds(
+      {
+          {"file in a directory", {"-k", "bad", "good"}, 2, bad + "g\n", in_bad, true},
+          {"directory", {"--keep-going", "missing", "good"}, 1, "g\n", missing, true},
+          {"both", {"-k", "good", "missing", "bad"}, 2, "g\n" + bad, missing + in_bad, true},
+          {"file given by its path", {"-k", "fifo.htm", "good"}, 2, "g\n", of_fifo, true},
+          {"quiet", {"-kq", "missing", "good"}, 1, "g\n", missing, false},
+          {"without -k, directory", {"missing", "good"}, 1, "", missing, true},
+          {"without -k, file in a directory", {"bad", "good"}, 2, bad_before_x, in_bad, false},
+          {"without -k, file given by its path", {"fifo.htm", "good"}, 2, "", of_fifo, false},
+      },
+      cwd.Path());
 }
 
 // Only files without a title line count: an empty title is a title.

@@ -490,4 +490,18 @@ bool IsTimeLine(const std::string& line, char separator) {
   return ::testing::AssertionSuccess();
 }
 
+void ExpectEachEnds(const std::vector<EndingCase>& cases, const std::string& cwd) {
+  for (const EndingCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = RunCli(row.arguments, {.cwd = cwd});
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.out, row.out);
+    if (row.time_shown) {
+      EXPECT_TRUE(IsFollowedByTheTime(outcome.err, row.err)) << outcome.err;
+    } else {
+      EXPECT_EQ(outcome.err, row.err);
+    }
+  }
+}
+
 }  // namespace htmltitles::test

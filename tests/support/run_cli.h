@@ -147,4 +147,18 @@ bool IsTimeLine(const std::string& line, char separator);
 ::testing::AssertionResult IsFollowedByTheTime(const std::string& err, const std::string& before,
                                                char separator = '.');
 
+// A run and how it ends: its status, its standard output, and its standard error before the
+// time line, or all of it where no time line follows.
+struct EndingCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string out;
+  std::string err;
+  bool time_shown;
+};
+
+// Runs each case in cwd and checks how it ends.
+void ExpectEachEnds(const std::vector<EndingCase>& cases, const std::string& cwd);
+
 }  // namespace htmltitles::test
