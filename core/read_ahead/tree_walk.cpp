@@ -10,6 +10,7 @@
 #include <list>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "core/listing/file_listing.h"
 #include "core/read_ahead/read_ahead_bounds.h"
@@ -785,6 +786,14 @@ FileOutcome TreeWalk::TakeFile(std::size_t index, bool& directory) {
   return left ? ReadHere(index, directory) : std::move(outcome);
 }
 
+namespace {
+
+// How many times, a millisecond apart, the caller tries again to open a file for which no
+// descriptor was left once its own workers let theirs go.
+constexpr int kTriesForDescriptors = 50;
+
+}  // namespace
+
 bool TreeWalk::LetWorkersGo() {
   if (workers_.Count() == 0 || workers_let_go_) {
     return false;
@@ -815,6 +824,15 @@ FileOutcome TreeWalk::ReadHere(std::size_t index, bool& directory) {
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome = ReadHereOnce(index, directory);
   if (outcome.OutOfResources() && LetWorkersGo()) {
+    outcome = ReadHereOnce(index, directory);
+  }
+  // The descriptors may be another walk's for a moment, where the threads share one table: a
+  // list's workers read on while the caller runs a directory met in the list.
+  for (int tries = 0;
+       tries < kTriesForDescriptors && outcome.kind == FileOutcome::Kind::kOpenFailed &&
+       (outcome.error == EMFILE || outcome.error == ENFILE);
+       ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     outcome = ReadHereOnce(index, directory);
   }
   if (caller_->slow.FromDevice(std::chrono::steady_clock::now() - start)) {
