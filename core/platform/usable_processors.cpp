@@ -1,13 +1,13 @@
 #include "core/platform/usable_processors.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -81,16 +81,33 @@ std::optional<unsigned> QuotaOverPeriod(std::string_view quota_text, std::string
       std::min<std::uint64_t>(processors, std::numeric_limits<unsigned>::max()));
 }
 
+struct Descriptor {
+  int fd;
+  ~Descriptor() { close(fd); }
+};
+
+// Plain reads: a stream's set-up costs more than the few bytes these files hold.
 std::optional<std::string> FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     return std::nullopt;
   }
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    return std::nullopt;
+  const Descriptor held{fd};
+  std::string text;
+  char block[4096];
+  for (;;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got == 0) {
+      return text;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return std::nullopt;
+    }
+    text.append(block, static_cast<std::size_t>(got));
   }
-  return text;
 }
 
 std::optional<unsigned> CpuMaxIn(const std::string& directory) {

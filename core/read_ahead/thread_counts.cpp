@@ -13,8 +13,15 @@ ReadThreads DefaultReadThreads() {
   // Counted are the processors the process may run on: more threads than those only wait.
   // A directory of 300 pages of 8 KB took 2.0 ms with eight threads from the start and 1.5 ms
   // with one; 1,000 took 3.1 ms and 3.8 ms.
-  return {std::clamp(UsableProcessors(), 1u, kDefaultFirstReadThreads), kDefaultMostReadThreads,
-          kDefaultFilesForFirstThreads};
+  return {.first = kDefaultFirstReadThreads,
+          .most = kDefaultMostReadThreads,
+          .files_for_first = kDefaultFilesForFirstThreads,
+          .first_at_most_processors = true};
+}
+
+unsigned FirstReadThreads(const ReadThreads& threads) {
+  return threads.first_at_most_processors ? std::min(UsableProcessors(), threads.first)
+                                          : threads.first;
 }
 
 }  // namespace htmltitles

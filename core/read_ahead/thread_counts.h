@@ -19,6 +19,10 @@ struct ReadThreads {
   // While the listing goes on, the threads read at most this many of its files, which wait
   // there for the listing to end: nothing is shown before it has succeeded.
   std::size_t files_while_listing = 65536;
+  // first is then an upper bound: the processors the process may use, fewer than first, take
+  // its place once threads are about to start. Working them out reads the cgroup's files,
+  // which a run that starts no thread need not pay for.
+  bool first_at_most_processors = false;
 };
 
 // The most threads a run can be asked for.
@@ -37,5 +41,9 @@ constexpr ReadThreads FixedReadThreads(unsigned count) {
 
 // What a run uses unless told otherwise.
 ReadThreads DefaultReadThreads();
+
+// The threads to start first: first, or fewer where threads allows only the processors the
+// process may use. Costs a few reads of the cgroup's files where it asks for these.
+unsigned FirstReadThreads(const ReadThreads& threads);
 
 }  // namespace htmltitles

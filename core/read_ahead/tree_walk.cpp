@@ -15,6 +15,7 @@
 #include "core/listing/file_listing.h"
 #include "core/read_ahead/read_ahead_bounds.h"
 #include "core/read_ahead/slow_reads.h"
+#include "core/read_ahead/thread_counts.h"
 #include "core/read_ahead/tree_walk_state.h"
 #include "core/read_ahead/worker_pool.h"
 
@@ -570,7 +571,7 @@ TreeWalk::TreeWalk(FileSystem& file_system, const Text& top, const RunOptions& o
                  Reader me(static_cast<int>(id), blocks);
                  shared->Work(me);
                }),
-      first_workers_(WorkersFor(options.reading.threads.first)),
+      first_threads_(options.reading.threads),
       files_for_first_(options.reading.threads.files_for_first),
       files_while_listing_(options.reading.threads.files_while_listing) {
   shared_->caller_alone = NoWorkers();
@@ -632,7 +633,7 @@ void TreeWalk::StartWorkers() {
     workers_.LowerMost(0);
     return;
   }
-  workers_.StartUpTo(first_workers_);
+  workers_.StartUpTo(WorkersFor(FirstReadThreads(first_threads_)));
 }
 
 void TreeWalk::GrowIfSlow() {

@@ -179,7 +179,8 @@ class TreeWalk {
   const std::shared_ptr<Shared> shared_;
   std::unique_ptr<Reader> caller_;
   WorkerPool workers_;
-  unsigned first_workers_;
+  // Only the first count: what it allows is worked out when the workers start.
+  ReadThreads first_threads_;
   std::size_t files_for_first_;
   std::size_t files_while_listing_;
   // When the caller took the current directory's first file.

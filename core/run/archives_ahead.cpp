@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "core/read_ahead/thread_counts.h"
+
 namespace htmltitles {
 
 struct ArchivesAhead::Archive {
@@ -29,9 +31,7 @@ std::size_t BytesOf(const ArchiveItem& item) {
 }  // namespace
 
 ArchivesAhead::ArchivesAhead(FileSystem& file_system, const RunOptions& options)
-    : file_system_(file_system),
-      options_(options),
-      most_(options.reading.threads.first > 1 ? options.reading.threads.first : 0) {}
+    : file_system_(file_system), options_(options) {}
 
 ArchivesAhead::~ArchivesAhead() {
   for (const std::unique_ptr<Archive>& archive : archives_) {
@@ -46,8 +46,16 @@ ArchivesAhead::~ArchivesAhead() {
   }
 }
 
+std::size_t ArchivesAhead::Most() {
+  if (!most_) {
+    const unsigned first = FirstReadThreads(options_.reading.threads);
+    most_ = first > 1 ? first : 0;
+  }
+  return *most_;
+}
+
 bool ArchivesAhead::Start(PathsWindow& window, const Text& path) {
-  if (most_ == 0) {
+  if (Most() == 0) {
     return RunArchiveAt(window, file_system_, path, options_, true);
   }
   auto archive = std::make_unique<Archive>();

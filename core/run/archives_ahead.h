@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/platform/file_system.h"
@@ -35,7 +36,7 @@ class ArchivesAhead {
 
   bool Empty() const { return archives_.empty(); }
   // Whether another archive may start now.
-  bool HasRoom() const { return archives_.size() < most_; }
+  bool HasRoom() { return archives_.size() < Most(); }
 
   // Starts reading the archive at path on a thread of its own, or, where the run reads with
   // one thread, reads it here into the window. False where the window abandoned the run.
@@ -47,10 +48,12 @@ class ArchivesAhead {
  private:
   struct Archive;
   void Read(Archive& archive);
+  // Worked out at the first archive: a run of pages alone starts no thread for archives.
+  std::size_t Most();
 
   FileSystem& file_system_;
   const RunOptions& options_;
-  std::size_t most_;
+  std::optional<std::size_t> most_;
   std::deque<std::unique_ptr<Archive>> archives_;
 };
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/read_ahead/thread_counts.h"
 #include "tests/support/temp_dir.h"
 
 namespace htmltitles {
@@ -156,9 +157,26 @@ TEST(UsableProcessors, IsBetweenOneAndTheOnlineProcessors) {
   }
 }
 
-// Ends the process with UsableProcessors() as its exit status after it restricts itself to
-// the first count processors of allowed, or with 255 when it cannot.
-[[noreturn]] void ExitWithUsableProcessorsOn(const cpu_set_t& allowed, int count) {
+TEST(FirstReadThreads, FixedCountsStayAndTheDefaultIsAtMostTheUsableProcessors) {
+  const struct {
+    ReadThreads threads;
+    unsigned expected;
+  } rows[] = {
+      {FixedReadThreads(1), 1},
+      {FixedReadThreads(kMostReadThreads), kMostReadThreads},
+      {DefaultReadThreads(), std::min(UsableProcessors(), kDefaultFirstReadThreads)},
+      {{.first = 1, .most = 4, .first_at_most_processors = true}, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.expected);
+    EXPECT_EQ(FirstReadThreads(row.threads), row.expected);
+  }
+}
+
+// Ends the process with count's exit status after it restricts itself to the first count
+// processors of allowed, or with 255 when it cannot.
+template <typename Count>
+[[noreturn]] void ExitWithCountOn(const cpu_set_t& allowed, int count, Count counted) {
   cpu_set_t chosen;
   CPU_ZERO(&chosen);
   for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&chosen) < count; ++cpu) {
@@ -169,7 +187,7 @@ TEST(UsableProcessors, IsBetweenOneAndTheOnlineProcessors) {
   if (sched_setaffinity(0, sizeof chosen, &chosen) != 0) {
     _exit(255);
   }
-  _exit(static_cast<int>(std::min(UsableProcessors(), 200u)));
+  _exit(static_cast<int>(std::min(counted(), 200u)));
 }
 
 // Death-test naming: gtest runs these first, before other tests may have started threads.
@@ -186,7 +204,13 @@ TEST(UsableProcessorsDeathTest, CountsTheAffinityOfTheProcess) {
     }
     SCOPED_TRACE(count);
     const int expected = static_cast<int>(std::min(static_cast<unsigned>(count), usable));
-    EXPECT_EXIT(ExitWithUsableProcessorsOn(allowed, count), testing::ExitedWithCode(expected), "");
+    EXPECT_EXIT(ExitWithCountOn(allowed, count, [] { return UsableProcessors(); }),
+                testing::ExitedWithCode(expected), "");
+    // The default, taken before the process narrowed its affinity, counts the processors
+    // where the threads start.
+    const ReadThreads defaults = DefaultReadThreads();
+    EXPECT_EXIT(ExitWithCountOn(allowed, count, [&] { return FirstReadThreads(defaults); }),
+                testing::ExitedWithCode(expected), "");
   }
 }
 
