@@ -195,7 +195,7 @@ def records_of_other_writers():
                      "application/http; msgtype=response", http))
 
 
-def make_site(root, source):
+def make_site(root, source, subtrees):
     """Writes the site into root: /gen/ generated, /doc/ the source directory (a link)."""
     gen = os.path.join(root, "gen")
     os.mkdir(gen)
@@ -205,7 +205,7 @@ def make_site(root, source):
     links = ['<a href="gen/index.html">generated</a>']
     if source:
         os.symlink(os.path.abspath(source), os.path.join(root, "doc"))
-        if source == PYTHON_DOC:
+        if subtrees:
             links += [f'<a href="doc/{tree}/index.html">{tree}</a>' for tree in PYTHON_DOC_SUBTREES]
         else:
             links.append('<a href="doc/">documentation</a>')
@@ -220,7 +220,7 @@ class Server(http.server.ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
-def crawl(root, source, warc_prefix, compressed):
+def crawl(root, source, subtrees, warc_prefix, compressed):
     server = Server(
         ("127.0.0.1", 0), lambda *args: Handler(*args, directory=root))
     thread = threading.Thread(target=server.serve_forever, daemon=True)
@@ -228,7 +228,7 @@ def crawl(root, source, warc_prefix, compressed):
     try:
         port = server.server_address[1]
         included = ["/gen"]
-        if source == PYTHON_DOC:
+        if subtrees:
             included += [f"/doc/{tree}" for tree in PYTHON_DOC_SUBTREES]
         elif source:
             included.append("/doc")
@@ -256,7 +256,9 @@ def main():
     parser.add_argument("--plain", action="store_true", help="PREFIX.warc alone, written uncompressed")
     options = parser.parse_args()
     source = options.source
-    if source is None and not options.no_doc and os.path.isdir(PYTHON_DOC):
+    # Without --source, a few subtrees of the Python documentation; with it, all of it.
+    subtrees = source is None and not options.no_doc and os.path.isdir(PYTHON_DOC)
+    if subtrees:
         source = PYTHON_DOC
     if source and not os.path.isdir(source):
         sys.exit(f"make_archives.py: {source} is not a directory")
@@ -267,8 +269,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         root = os.path.join(work, "site")
         os.mkdir(root)
-        make_site(root, source)
-        crawl(root, source, out, not options.plain)
+        make_site(root, source, subtrees)
+        crawl(root, source, subtrees, out, not options.plain)
     if options.plain:
         with open(out + ".warc", "ab") as f:
             f.write(extra)
