@@ -4,6 +4,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "core/decode/text_decoding.h"
+
 namespace htmltitles {
 namespace {
 
@@ -30,14 +32,6 @@ std::string_view CheckRuleName(CheckRule rule) {
 
 std::uint64_t CheckTotals::Findings() const {
   return std::accumulate(std::begin(by_rule), std::end(by_rule), std::uint64_t{0});
-}
-
-std::size_t CodePointCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char byte : text) {
-    count += static_cast<std::size_t>((static_cast<unsigned char>(byte) & 0xC0) != 0x80);
-  }
-  return count;
 }
 
 CheckTotals& CheckTotals::operator+=(const CheckTotals& other) {

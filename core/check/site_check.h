@@ -114,7 +114,4 @@ class SiteCheck {
   CheckTotals totals_;
 };
 
-// The number of code points of valid UTF-8 text.
-std::size_t CodePointCount(std::string_view text);
-
 }  // namespace htmltitles

@@ -346,4 +346,12 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
   return ThroughTable(bytes, table != nullptr ? *table : *SingleByteTableOf("windows-1252"));
 }
 
+std::size_t CodePointCount(std::string_view utf8) {
+  std::size_t count = 0;
+  for (const char byte : utf8) {
+    count += static_cast<std::size_t>((static_cast<unsigned char>(byte) & 0xC0) != 0x80);
+  }
+  return count;
+}
+
 }  // namespace htmltitles

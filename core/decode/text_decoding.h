@@ -22,6 +22,9 @@ struct Utf8Sequence {
 };
 Utf8Sequence Utf8SequenceAt(std::string_view bytes, std::size_t at);
 
+// The number of code points of valid UTF-8 text.
+std::size_t CodePointCount(std::string_view utf8);
+
 // Appends a code point in UTF-8.
 void AppendUtf8(std::string& out, std::uint32_t code_point);
 

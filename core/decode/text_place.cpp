@@ -36,18 +36,12 @@ std::size_t LineStart(std::string_view bytes, std::size_t at, std::size_t& line)
   return start;
 }
 
-std::size_t CodePoints(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  }));
-}
-
 }  // namespace
 
 TitlePlace PlaceInUtf8(std::string_view text, std::size_t at) {
   std::size_t line = 0;
   const std::size_t start = LineStart(text, at, line);
-  return {Clamped(line), Clamped(1 + CodePoints(text.substr(start, at - start)))};
+  return {Clamped(line), Clamped(1 + CodePointCount(text.substr(start, at - start)))};
 }
 
 TitlePlace PlaceInBytes(std::string_view bytes, std::size_t at, std::string_view encoding) {
@@ -60,7 +54,7 @@ TitlePlace PlaceInBytes(std::string_view bytes, std::size_t at, std::string_view
                   [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
     return {Clamped(line), Clamped(1 + prefix.size())};
   }
-  return {Clamped(line), Clamped(1 + CodePoints(DecodeToUtf8(prefix, encoding)))};
+  return {Clamped(line), Clamped(1 + CodePointCount(DecodeToUtf8(prefix, encoding)))};
 }
 
 }  // namespace htmltitles

@@ -16,6 +16,18 @@ Text FailureMessage(const Text& name, const ArchiveReader::Failure& failure) {
          failure.what;
 }
 
+// The opened file with its first bytes read, which tell whether it holds an archive; throws
+// the read's failure worded with name.
+std::unique_ptr<FirstBytesFile> WithFirstBytesRead(std::unique_ptr<OpenedFile> opened,
+                                                   const Text& name, FileSystem& file_system) {
+  auto file = std::make_unique<FirstBytesFile>(std::move(opened));
+  int error = 0;
+  if (!file->ReadFirst(kArchiveSniffBytes, error)) {
+    ThrowReadFailure(name, error, file_system);
+  }
+  return file;
+}
+
 bool GiveFailure(std::exception_ptr failure, const ArchiveItemSink& give) {
   ArchiveItem item;
   item.failure = std::move(failure);
@@ -66,11 +78,7 @@ bool ReadArchiveItemsAt(FileSystem& file_system, const Text& path, const RunOpti
                         const ArchiveItemSink& give) {
   std::unique_ptr<FirstBytesFile> file;
   try {
-    file = std::make_unique<FirstBytesFile>(OpenForReading(path, file_system));
-    int error = 0;
-    if (!file->ReadFirst(kArchiveSniffBytes, error)) {
-      ThrowReadFailure(path, error, file_system);
-    }
+    file = WithFirstBytesRead(OpenForReading(path, file_system), path, file_system);
   } catch (const EStreamError&) {
     return GiveFailure(std::current_exception(), give);
   }
@@ -111,10 +119,7 @@ bool RunStandardInput(PathsWindow& window, FileSystem& file_system, const RunOpt
     if (!input) {
       ThrowOpenFailure(name, error, file_system);
     }
-    file = std::make_unique<FirstBytesFile>(std::move(input));
-    if (!file->ReadFirst(kArchiveSniffBytes, error)) {
-      ThrowReadFailure(name, error, file_system);
-    }
+    file = WithFirstBytesRead(std::move(input), name, file_system);
     if (!StartsLikeArchive(file->First())) {
       FileOutcome outcome = ScanFile(std::move(file), options.reading.rule, SIZE_MAX);
       const TitlePlace place = outcome.place;
