@@ -52,7 +52,12 @@ FileOutcome ScanFile(std::unique_ptr<OpenedFile> file, TitleRule rule,
       }
       return outcome;
     }
-    return ListedFiles::Continue(std::make_unique<TitleRead>(std::move(file)), most_held_bytes);
+    TitleRead read(std::move(file));
+    FileOutcome outcome = ListedFiles::Continue(read, most_held_bytes);
+    if (outcome.kind == FileOutcome::Kind::kTitleTooLong) {
+      outcome.rest = std::make_unique<TitleRead>(std::move(read));
+    }
+    return outcome;
   } catch (const std::bad_alloc&) {
     FileOutcome outcome;
     outcome.kind = FileOutcome::Kind::kOutOfMemory;
@@ -62,11 +67,19 @@ FileOutcome ScanFile(std::unique_ptr<OpenedFile> file, TitleRule rule,
 
 FileOutcome ListedFiles::Continue(std::unique_ptr<TitleRead> read,
                                   std::size_t most_held_bytes) noexcept {
+  FileOutcome outcome = Continue(*read, most_held_bytes);
+  if (outcome.kind == FileOutcome::Kind::kTitleTooLong) {
+    outcome.rest = std::move(read);
+  }
+  return outcome;
+}
+
+FileOutcome ListedFiles::Continue(TitleRead& read, std::size_t most_held_bytes) noexcept {
   FileOutcome outcome;
   try {
-    switch (read->Continue(most_held_bytes, outcome.error)) {
+    switch (read.Continue(most_held_bytes, outcome.error)) {
       case TitleScanEnd::kSettled:
-        if (std::optional<Text> title = read->Finish()) {
+        if (std::optional<Text> title = read.Finish()) {
           outcome.kind = FileOutcome::Kind::kTitle;
           outcome.title = std::move(*title);
         }
@@ -76,7 +89,6 @@ FileOutcome ListedFiles::Continue(std::unique_ptr<TitleRead> read,
         break;
       case TitleScanEnd::kTitleTooLong:
         outcome.kind = FileOutcome::Kind::kTitleTooLong;
-        outcome.rest = std::move(read);
         break;
     }
   } catch (const std::bad_alloc&) {

@@ -109,6 +109,9 @@ struct ListedFiles {
   // Goes on with a read given up for now, in the same way.
   static FileOutcome Continue(std::unique_ptr<TitleRead> read,
                               std::size_t most_held_bytes) noexcept;
+  // The same for a read held where the caller keeps it: a read given up for now stays there,
+  // and the outcome holds no rest.
+  static FileOutcome Continue(TitleRead& read, std::size_t most_held_bytes) noexcept;
 
   // TitleOfOutcome for file index, worded with the file's path, which only a failure makes.
   std::optional<Text> TitleOf(FileOutcome&& outcome, std::size_t index,

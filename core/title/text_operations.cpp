@@ -34,7 +34,9 @@ Text CopyRange(std::string_view text, std::int64_t start, std::int64_t count) {
   return Text(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
 }
 
-Text TrimBlanks(std::string_view text) {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
   auto blank = [](char byte) { return static_cast<unsigned char>(byte) <= 32; };
   while (!text.empty() && blank(text.front())) {
     text.remove_prefix(1);
@@ -42,7 +44,20 @@ Text TrimBlanks(std::string_view text) {
   while (!text.empty() && blank(text.back())) {
     text.remove_suffix(1);
   }
-  return Text(text);
+  return text;
+}
+
+}  // namespace
+
+Text TrimBlanks(std::string_view text) {
+  return Text(Trimmed(text));
+}
+
+void TrimBlanksInPlace(Text& text) {
+  const std::string_view kept = Trimmed(text);
+  const auto first = static_cast<std::size_t>(kept.data() - text.data());
+  text.resize(first + kept.size());
+  text.erase(0, first);
 }
 
 }  // namespace htmltitles

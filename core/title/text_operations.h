@@ -25,6 +25,8 @@ Text CopyRange(std::string_view text, std::int64_t start, std::int64_t count);
 
 // Drops the bytes 0 to 32 at both ends.
 Text TrimBlanks(std::string_view text);
+// The same on text itself, which keeps its storage.
+void TrimBlanksInPlace(Text& text);
 
 // The byte-wise ASCII lowering and upper-casing of one byte, for loops that work in place.
 constexpr char LowerAsciiByte(char byte) {

@@ -37,15 +37,14 @@ TitleRead::TitleRead(std::unique_ptr<OpenedFile> file)
     : file_(std::move(file)),
       remaining_(file_->Size()),
       read_size_(kFirstReadSize),
-      block_(std::make_unique_for_overwrite<char[]>(
-          static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, kBlockSize)))) {}
+      block_(static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, kBlockSize))) {}
 
 TitleScanEnd TitleRead::Continue(std::size_t most_held_bytes, int& error) {
   while (remaining_ > 0) {
     const auto wanted = static_cast<std::size_t>(std::min({remaining_, read_size_, kBlockSize}));
     read_size_ = kBlockSize;
     error = 0;
-    const std::size_t got = file_->Read(block_.get(), wanted, error);
+    const std::size_t got = file_->Read(block_.Data(), wanted, error);
     if (got == 0) {
       // A read that fails ends the run as a file that cannot be opened does, rather than
       // passing the file off as one without a title.
@@ -55,7 +54,7 @@ TitleScanEnd TitleRead::Continue(std::size_t most_held_bytes, int& error) {
       break;
     }
     remaining_ -= got;
-    if (!scanner_.Feed(std::string_view(block_.get(), got))) {
+    if (!scanner_.Feed(std::string_view(block_.Data(), got))) {
       break;
     }
     if (scanner_.HeldBytes() > most_held_bytes) {
@@ -64,6 +63,7 @@ TitleScanEnd TitleRead::Continue(std::size_t most_held_bytes, int& error) {
   }
   remaining_ = 0;
   file_.reset();
+  block_ = ReadBlock();
   return TitleScanEnd::kSettled;
 }
 

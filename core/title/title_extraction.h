@@ -10,6 +10,7 @@
 
 #include "core/platform/file_system.h"
 #include "core/text.h"
+#include "core/title/read_block.h"
 #include "core/title/title_scanner.h"
 
 namespace htmltitles {
@@ -46,7 +47,7 @@ class TitleRead {
   std::unique_ptr<OpenedFile> file_;
   std::uint64_t remaining_;
   std::uint64_t read_size_;
-  std::unique_ptr<char[]> block_;
+  ReadBlock block_;
   TitleScanner scanner_;
 };
 

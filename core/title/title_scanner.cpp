@@ -147,13 +147,25 @@ void TitleScanner::CollectTitle(std::string_view bytes) {
   }
 }
 
+namespace {
+
+constexpr std::size_t kSmallTitle = 64;
+
+}  // namespace
+
 void TitleScanner::CollectTitlePart(std::string_view part) {
   const std::size_t searched = title_.size() - std::min(title_.size(), kCarry);
   AppendLowered(title_, part);
   const std::size_t close = title_.find(kClosingTag, searched);
   if (close != Text::npos) {
     title_.resize(close);
-    Settle(TrimBlanks(title_));
+    TrimBlanksInPlace(title_);
+    // A title held ahead counts by its length: storage left from a long line of blanks
+    // would not be counted.
+    if (title_.capacity() > 2 * title_.size() + kSmallTitle) {
+      title_.shrink_to_fit();
+    }
+    Settle(std::move(title_));
   }
 }
 

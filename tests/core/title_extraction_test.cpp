@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -142,6 +143,25 @@ TEST_F(ExtractTitleTest, ContentEdgeCases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(TitleOf(row.bytes), row.title);
   }
+}
+
+// A thread's reads share the block they read into one after another: a read given up for now
+// keeps its own while others on the same thread come and go, and a smaller file read after a
+// larger one sees only its own bytes.
+TEST_F(ExtractTitleTest, ReadsOnOneThreadKeepTheirOwnBytes) {
+  const std::string long_line = "<title>" + std::string(200 * 1024, 'a') + "</title>\n";
+  const std::string held_path = dir_.Write("held.htm", long_line);
+  const std::string big = std::string(100 * 1024, '\n') + "<title>Big</title>";
+  const std::string small = "<title>Small</title>";
+
+  int error = 0;
+  TitleRead held(OpenForReading(held_path, file_system_));
+  ASSERT_EQ(held.Continue(1024, error), TitleScanEnd::kTitleTooLong);
+  EXPECT_EQ(TitleOf(big), "big");
+  EXPECT_EQ(TitleOf(small), "small");
+  EXPECT_EQ(TitleOf(std::string(small.size(), ' ')), std::nullopt);
+  ASSERT_EQ(held.Continue(std::numeric_limits<std::size_t>::max(), error), TitleScanEnd::kSettled);
+  EXPECT_EQ(held.Finish(), std::string(200 * 1024, 'a'));
 }
 
 // Whoever catches a stream error catches these two as well.
