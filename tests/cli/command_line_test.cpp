@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/nearest_option.h"
 #include "cli/usage_text.h"
 #include "core/read_ahead/thread_counts.h"
 
@@ -90,6 +91,59 @@ TEST(ParseCommandLine, RejectsUnknownOptions) {
     const CommandLine line = ParseCommandLine(row.arguments);
     ASSERT_TRUE(line.error.has_value());
     EXPECT_NE(line.error->find(row.named), std::string::npos) << *line.error;
+  }
+}
+
+// A long name a typo or two from an option's gets that option named in the message; the
+// parsing itself takes no name but the option's own, and no prefix of it.
+TEST(ParseCommandLine, NamesTheNearestLongOptionOfAMistypedOne) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a letter left out", {"--jsn"}, "unknown option '--jsn'; did you mean '--json'?"},
+      {"two letters swapped, with a value",
+       {"--max-lenght=70"},
+       "unknown option '--max-lenght'; did you mean '--max-length'?"},
+      {"swapped in a short name", {"--hepl"}, "unknown option '--hepl'; did you mean '--help'?"},
+      {"the letter case", {"--Quiet"}, "unknown option '--Quiet'; did you mean '--quiet'?"},
+      {"two edits", {"--rcursve"}, "unknown option '--rcursve'; did you mean '--recursive'?"},
+      {"three edits", {"--rcrsve"}, "unknown option '--rcrsve'"},
+      {"a prefix one letter short",
+       {"--thread", "4"},
+       "unknown option '--thread'; did you mean '--threads'?"},
+      {"as near to two: the table's first",
+       {"--files1-from=list"},
+       "unknown option '--files1-from'; did you mean '--files-from'?"},
+      {"far from every option", {"--verbose"}, "unknown option '--verbose'"},
+      {"a longer prefix", {"--rec"}, "unknown option '--rec'"},
+      {"two edits of a short name", {"--js"}, "unknown option '--js'"},
+      {"one edit of a name of three", {"--srt"}, "unknown option '--srt'; did you mean '--sort'?"},
+      {"the short option's letter", {"--H"}, "unknown option '--H'"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ParseCommandLine(row.arguments).error, row.error);
+  }
+}
+
+TEST(EditDistance, CountsInsertionsDeletionsReplacementsAndSwaps) {
+  struct Case {
+    std::string_view from;
+    std::string_view to;
+    std::size_t distance;
+  };
+  const Case cases[] = {
+      {"", "", 0},         {"", "abc", 3},           {"abc", "", 3},
+      {"json", "json", 0}, {"jsn", "json", 1},       {"lenght", "length", 1},
+      {"ab", "ba", 1},     {"kitten", "sitting", 3}, {"ca", "abc", 3},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(std::string(row.from) + " to " + std::string(row.to));
+    EXPECT_EQ(EditDistance(row.from, row.to), row.distance);
+    EXPECT_EQ(EditDistance(row.to, row.from), row.distance);
   }
 }
 
