@@ -147,6 +147,43 @@ TEST(EditDistance, CountsInsertionsDeletionsReplacementsAndSwaps) {
   }
 }
 
+// The options that the table says do not combine are those that the parsing refuses
+// together, whichever comes first, and no others.
+TEST(ParseCommandLine, RefusesTogetherWhatTheTableSaysDoesNotCombine) {
+  const auto arguments_of = [](const Option& option) {
+    std::vector<std::string> arguments = {"--" + std::string(option.long_name)};
+    if (option.TakesNumber()) {
+      arguments.push_back(std::to_string(option.range.least));
+    } else if (option.TakesValue()) {
+      arguments.emplace_back("a");
+    }
+    return arguments;
+  };
+  const auto refuses = [](const Option& option, const Option& other) {
+    return std::find(option.refused_with.begin(), option.refused_with.end(), other.long_name) !=
+           option.refused_with.end();
+  };
+  for (const Option& first : Options()) {
+    for (const Option& second : Options()) {
+      if (&first == &second || first.EndsOptions() || second.EndsOptions()) {
+        continue;
+      }
+      std::vector<std::string> words = arguments_of(first);
+      const std::vector<std::string> more = arguments_of(second);
+      words.insert(words.end(), more.begin(), more.end());
+      SCOPED_TRACE(words.front() + " " + more.front());
+      std::vector<const char*> arguments;
+      for (const std::string& word : words) {
+        arguments.push_back(word.c_str());
+      }
+      const CommandLine line = ParseCommandLine(arguments);
+      const bool refused = line.error && line.error->find("do not combine") != std::string::npos;
+      EXPECT_EQ(refused, refuses(first, second)) << line.error.value_or("no error");
+      EXPECT_EQ(refuses(first, second), refuses(second, first));
+    }
+  }
+}
+
 // The file of a list is taken as its bytes, after "=" or as the next argument, even where
 // it looks like an option; the last one counts.
 TEST(ParseCommandLine, TakesTheFileOfAList) {
