@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "cli/nearest_option.h"
 #include "cli/option_table.h"
 
 namespace htmltitles::cli {
@@ -72,7 +73,11 @@ class Parser {
     const std::string_view name = argument.substr(2, equals - 2);
     const Option* option = FindLong(name);
     if (option == nullptr) {
-      return "unknown option '--" + std::string(name) + "'";
+      std::string reason = "unknown option '--" + std::string(name) + "'";
+      if (const std::optional<std::string_view> near = NearestLongName(name, Options())) {
+        reason += "; did you mean '--" + std::string(*near) + "'?";
+      }
+      return reason;
     }
     const std::optional<std::string_view> attached =
         equals == std::string_view::npos ? std::nullopt

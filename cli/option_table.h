@@ -1,6 +1,7 @@
 // The driver's options in one table: each option's spellings, what it sets, the range of the
-// number it takes and its words in the usage. The command line's parsing and the usage that
-// --help prints both read it, so that the help names no option, spelling or limit that the
+// number it takes, its words in the usage and in completion menus, and the options it does
+// not combine with. The command line's parsing, the usage that --help prints and the shells'
+// completions all read it, so that none of them names an option, spelling or limit that the
 // parsing does not take.
 #pragma once
 
@@ -48,6 +49,12 @@ struct Option {
   // Words for the usage, which wraps them; "\n" breaks the line there.
   std::string_view help{};
   std::array<HelpNumber, 5> help_numbers{};
+  // One short phrase (well under 50 characters) that a completion menu shows beside the
+  // spellings, where the help is too long for a line.
+  std::string_view summary{};
+  // The long names of the options that the parsing refuses beside this one, which
+  // completion therefore does not offer after it.
+  std::array<std::string_view, 2> refused_with{};
 
   bool EndsOptions() const { return long_name.empty(); }
   bool TakesNumber() const { return number != nullptr; }

@@ -73,6 +73,25 @@ std::vector<std::string> Spellings(const Option& option) {
   return spellings;
 }
 
+// The spellings of the option itself, where it has two, and of those it does not combine
+// with: zsh offers none of them once the option is on the line.
+std::vector<std::string> Excluded(const Option& option, std::span<const Option> options) {
+  std::vector<std::string> excluded;
+  if (option.short_name != '\0') {
+    excluded = Spellings(option);
+  }
+  for (const std::string_view refused : option.refused_with) {
+    const auto other = std::find_if(options.begin(), options.end(), [&](const Option& candidate) {
+      return !refused.empty() && candidate.long_name == refused;
+    });
+    if (other != options.end()) {
+      const std::vector<std::string> spellings = Spellings(*other);
+      excluded.insert(excluded.end(), spellings.begin(), spellings.end());
+    }
+  }
+  return excluded;
+}
+
 std::string Joined(const std::vector<std::string>& words, std::string_view separator) {
   std::string joined;
   for (const std::string& word : words) {
@@ -157,8 +176,10 @@ std::string BashScript(std::span<const Option> options) {
 }
 
 // _arguments: -s takes bundled short options, -S "--" as the end of the options. An option's
-// spellings exclude each other; a number follows its short spelling attached or as the next
-// word, its long one after "=" or as the next word, and is not completed.
+// spellings exclude each other and those of the options it does not combine with; one that
+// may be given more than once (a pattern) is offered again. A number follows its short
+// spelling attached or as the next word, its long one after "=" or as the next word, and is
+// not completed.
 std::string ZshScript(std::span<const Option> options) {
   std::string script = "#compdef htmltitles-cli\n";
   script += "# zsh completion for htmltitles-cli: its options, and paths as operands.\n";
@@ -171,15 +192,20 @@ std::string ZshScript(std::span<const Option> options) {
       described += Concatenated(
           {":", Escaped(option.value_name, "\\:"), option.TakesFile() ? ":_files" : ": "});
     }
+    const std::vector<std::string> excluded = Excluded(option, options);
+    const std::string before =
+        Concatenated({excluded.empty() ? "" : "(" + Joined(excluded, " ") + ")",
+                      option.TakesPattern() ? "*" : ""});
     script += "  ";
     if (option.EndsOptions()) {
       script += SingleQuoted("--" + described);
     } else if (option.short_name == '\0') {
-      script += SingleQuoted(LongSpelling(option) + (option.TakesValue() ? "=" : "") + described);
+      script += SingleQuoted(before + LongSpelling(option) + (option.TakesValue() ? "=" : "") +
+                             described);
     } else {
       const std::string short_spelling = ShortSpelling(option) + (option.TakesValue() ? "+" : "");
       const std::string long_spelling = LongSpelling(option) + (option.TakesValue() ? "=" : "");
-      script += SingleQuoted(Concatenated({"(", Joined(Spellings(option), " "), ")"}));
+      script += SingleQuoted(before);
       script += Concatenated({"{", short_spelling, ",", long_spelling, "}"});
       script += SingleQuoted(described);
     }
@@ -234,7 +260,7 @@ std::optional<Shell> ShellNamed(std::string_view name) {
 }
 
 std::string CompletionDescription(const Option& option) {
-  std::string help = HelpWithNumbers(option);
+  std::string help = option.summary.empty() ? HelpWithNumbers(option) : std::string(option.summary);
   std::size_t end = std::min(help.find_first_of(";\n"), help.find(". "));
   help.resize(std::min(end, help.size()));
   // A menu line shows no tab or other control character.

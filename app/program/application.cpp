@@ -1,12 +1,15 @@
 // htmltitles: the desktop window over the title collection. The start follows a fixed order:
-// the regional settings, Qt, the application title, the window, the loop; the shutdown takes the
-// window down before everything else.
+// the answer to --help or --version, which ends the program before anything needs a display;
+// the regional settings, Qt, the application title, the window, the loop; the shutdown takes
+// the window down before everything else.
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "app/program/application_title.h"
 #include "app/program/display_check.h"
+#include "app/program/help_and_version.h"
 #include "app/program/locale_change_filter.h"
 #include "app/program/program_application.h"
 #include "app/program/program_icon.h"
@@ -18,6 +21,11 @@
 
 int main(int argc, char** argv) {
   using namespace htmltitles;
+
+  if (const std::optional<ProgramAnswer> answer =
+          AnswerAsked(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0))) {
+    return WriteAnswer(*answer);
+  }
 
   // The number settings come from the environment before any window exists.
   LocaleFormatSettings format_settings;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/nearest_option.h"
 #include "cli/usage_text.h"
 #include "core/read_ahead/thread_counts.h"
 
@@ -90,6 +91,96 @@ TEST(ParseCommandLine, RejectsUnknownOptions) {
     const CommandLine line = ParseCommandLine(row.arguments);
     ASSERT_TRUE(line.error.has_value());
     EXPECT_NE(line.error->find(row.named), std::string::npos) << *line.error;
+  }
+}
+
+// A long name a typo or two from an option's gets that option named in the message; the
+// parsing itself takes no name but the option's own, and no prefix of it.
+TEST(ParseCommandLine, NamesTheNearestLongOptionOfAMistypedOne) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a letter left out", {"--jsn"}, "unknown option '--jsn'; did you mean '--json'?"},
+      {"two letters swapped, with a value",
+       {"--max-lenght=70"},
+       "unknown option '--max-lenght'; did you mean '--max-length'?"},
+      {"swapped in a short name", {"--hepl"}, "unknown option '--hepl'; did you mean '--help'?"},
+      {"the letter case", {"--Quiet"}, "unknown option '--Quiet'; did you mean '--quiet'?"},
+      {"two edits", {"--rcursve"}, "unknown option '--rcursve'; did you mean '--recursive'?"},
+      {"three edits", {"--rcrsve"}, "unknown option '--rcrsve'"},
+      {"a prefix one letter short",
+       {"--thread", "4"},
+       "unknown option '--thread'; did you mean '--threads'?"},
+      {"as near to two: the table's first",
+       {"--files1-from=list"},
+       "unknown option '--files1-from'; did you mean '--files-from'?"},
+      {"far from every option", {"--verbose"}, "unknown option '--verbose'"},
+      {"a longer prefix", {"--rec"}, "unknown option '--rec'"},
+      {"two edits of a short name", {"--js"}, "unknown option '--js'"},
+      {"one edit of a name of three", {"--srt"}, "unknown option '--srt'; did you mean '--sort'?"},
+      {"the short option's letter", {"--H"}, "unknown option '--H'"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ParseCommandLine(row.arguments).error, row.error);
+  }
+}
+
+TEST(EditDistance, CountsInsertionsDeletionsReplacementsAndSwaps) {
+  struct Case {
+    std::string_view from;
+    std::string_view to;
+    std::size_t distance;
+  };
+  const Case cases[] = {
+      {"", "", 0},         {"", "abc", 3},           {"abc", "", 3},
+      {"json", "json", 0}, {"jsn", "json", 1},       {"lenght", "length", 1},
+      {"ab", "ba", 1},     {"kitten", "sitting", 3}, {"ca", "abc", 3},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(std::string(row.from) + " to " + std::string(row.to));
+    EXPECT_EQ(EditDistance(row.from, row.to), row.distance);
+    EXPECT_EQ(EditDistance(row.to, row.from), row.distance);
+  }
+}
+
+// The options that the table says do not combine are those that the parsing refuses
+// together, whichever comes first, and no others.
+TEST(ParseCommandLine, RefusesTogetherWhatTheTableSaysDoesNotCombine) {
+  const auto arguments_of = [](const Option& option) {
+    std::vector<std::string> arguments = {"--" + std::string(option.long_name)};
+    if (option.TakesNumber()) {
+      arguments.push_back(std::to_string(option.range.least));
+    } else if (option.TakesValue()) {
+      arguments.emplace_back("a");
+    }
+    return arguments;
+  };
+  const auto refuses = [](const Option& option, const Option& other) {
+    return std::find(option.refused_with.begin(), option.refused_with.end(), other.long_name) !=
+           option.refused_with.end();
+  };
+  for (const Option& first : Options()) {
+    for (const Option& second : Options()) {
+      if (&first == &second || first.EndsOptions() || second.EndsOptions()) {
+        continue;
+      }
+      std::vector<std::string> words = arguments_of(first);
+      const std::vector<std::string> more = arguments_of(second);
+      words.insert(words.end(), more.begin(), more.end());
+      SCOPED_TRACE(words.front() + " " + more.front());
+      std::vector<const char*> arguments;
+      for (const std::string& word : words) {
+        arguments.push_back(word.c_str());
+      }
+      const CommandLine line = ParseCommandLine(arguments);
+      const bool refused = line.error && line.error->find("do not combine") != std::string::npos;
+      EXPECT_EQ(refused, refuses(first, second)) << line.error.value_or("no error");
+      EXPECT_EQ(refuses(first, second), refuses(second, first));
+    }
   }
 }
 

@@ -249,6 +249,19 @@ TEST(CompletionDescription, IsTheHelpsFirstClauseWithItsNumbers) {
     const Option option{.help = row.help, .help_numbers = {{{"{least}", 2}, {"{most}", 9}}}};
     EXPECT_EQ(CompletionDescription(option), row.expected);
   }
+  const Option summarized{.help = "a long help; more", .summary = "short words"};
+  EXPECT_EQ(CompletionDescription(summarized), "short words");
+}
+
+// A menu line holds the spellings and the summary in a terminal's width: each option of the
+// driver has a summary of one short phrase.
+TEST(CompletionDescription, IsEveryOptionsShortSummary) {
+  for (const Option& option : Options()) {
+    SCOPED_TRACE(option.long_name);
+    EXPECT_FALSE(option.summary.empty());
+    EXPECT_LT(option.summary.size(), 50u);
+    EXPECT_EQ(CompletionDescription(option), option.summary);
+  }
 }
 
 TEST(ShellCompletion, TheBuiltScriptsAreTheTablesAndNameEverySpelling) {
@@ -369,6 +382,41 @@ TEST_F(CompletionTest, ZshListsOptionsWithTheirHelpButNoPathsForANumber) {
   for (const char* line : {"htmltitles-cli -j ", "htmltitles-cli --threads="}) {
     const std::string number = ZshLists(kZshScript, line);
     EXPECT_EQ(number.find("a.htm"), std::string::npos) << number;
+  }
+
+  // What the driver refuses beside an option given is not offered after it; what it takes
+  // more than once is offered again.
+  struct Offer {
+    std::string line;
+    Words offered;
+    Words not_offered;
+  };
+  const Offer offers[] = {
+      {"htmltitles-cli --json -",
+       {"--quiet", "--files-without-title"},
+       {"-H", "--with-filename", "-0", "--null", "--json"}},
+      {"htmltitles-cli -H -", {"-0", "--null", "--check"}, {"--json", "-H"}},
+      {"htmltitles-cli -Hq -", {"--decode"}, {"--json", "--quiet"}},
+      {"htmltitles-cli --check -", {"--json", "--max-length"}, {"--files-without-title"}},
+      {"htmltitles-cli --files-from=a -", {"--exclude"}, {"--files0-from", "--files-from"}},
+      {"htmltitles-cli --exclude a -", {"--exclude", "--json"}, {}},
+  };
+  for (const Offer& offer : offers) {
+    SCOPED_TRACE(offer.line);
+    // The list without the typed line, which the terminal shows as well.
+    std::string listed = ZshLists(kZshScript, offer.line);
+    for (std::size_t at; (at = listed.find(offer.line)) != std::string::npos;) {
+      listed.erase(at, offer.line.size());
+    }
+    const auto lists = [&](const std::string& spelling) {
+      return std::regex_search(listed, std::regex("(^|\\s)" + spelling + "\\s"));
+    };
+    for (const std::string& spelling : offer.offered) {
+      EXPECT_TRUE(lists(spelling)) << "no " << spelling << " in\n" << listed;
+    }
+    for (const std::string& spelling : offer.not_offered) {
+      EXPECT_FALSE(lists(spelling)) << spelling << " in\n" << listed;
+    }
   }
 
   const std::string awkward_script = Write(Shell::kZsh, kAwkward);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window program's life as a process, under a private X server with openbox: what it
 # shows the window manager (caption, window class, icon text, icon) whatever arguments it is
-# given; how it ends (Alt+F4, SIGTERM, SIGHUP, also while a box is open: exit status 0); the
-# title it takes from a renamed copy of itself; and a start without a display (exit status 1
-# and a line that says why).
+# given, --help and --version aside; how it ends (Alt+F4, SIGTERM, SIGHUP, also while a box
+# is open: exit status 0); the title it takes from a renamed copy of itself; and a start
+# without a display (exit status 1 and a line that says why).
 #
 # Usage: startup_test.sh PROGRAM CASE
 #   CASE: arguments | renamed_copy | sigterm | sighup | sigterm_with_box | no_display |
@@ -61,7 +61,7 @@ case $case_name in
     # Each of these would change something if Qt saw it: the platform (no X window at all),
     # the window class's instance, the caption, the size, the direction, the style.
     start_program "$program" -platform offscreen -name Other -qwindowtitle Changed \
-      -qwindowgeometry 200x100+0+0 -reverse -style windows --help
+      -qwindowgeometry 200x100+0+0 -reverse -style windows
     expect_identity htmltitles
     # Once openbox reports its frame, the window takes its smallest outer size, 511 x 379,
     # from the designed client area; never the 200 x 100 asked for.
