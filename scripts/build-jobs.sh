@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build and test: sets jobs, how many compilers, tests or fuzzers
 # run at once, from JOBS, by default as many as there are processors.
 jobs=${JOBS:-$(nproc)}
