@@ -4,7 +4,8 @@
 # seed corpus fuzz/corpus/NAME/ and its dictionary fuzz/NAME.dict when there is one.
 # Inputs that find new paths are kept in build/fuzz/corpus/NAME/ for the next run; an
 # input that breaks a property lands in build/fuzz/findings/NAME/ and the script exits 1.
-# Such an input, once its bug is fixed, belongs in the seed corpus.
+# Such an input, once its bug is fixed, belongs in the seed corpus. JOBS=N builds with N jobs
+# and runs at most N targets at a time (by default one a processor).
 set -euo pipefail
 
 if [ $# -ne 1 ] || ! [[ $1 =~ ^[1-9][0-9]*$ ]]; then
@@ -13,22 +14,36 @@ if [ $# -ne 1 ] || ! [[ $1 =~ ^[1-9][0-9]*$ ]]; then
 fi
 seconds=$1
 cd "$(dirname "$0")/.."
+. scripts/build-jobs.sh
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "$jobs"
 
 build=build/fuzz
 mapfile -t names < <(grep -E '^[a-z_]+$' fuzz/targets)
 
-pids=()
+# The name of each running target by its process, and the exit status of each that ended.
+declare -A running=()
+declare -A statuses=()
 cleanup() {
-  for pid in "${pids[@]}"; do
+  for pid in "${!running[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
 }
 trap cleanup INT TERM
 
+# Waits for one running target to end and keeps its status.
+wait_for_one() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  statuses[${running[$pid]}]=$status
+  unset "running[$pid]"
+}
+
 for name in "${names[@]}"; do
+  while [ ${#running[@]} -ge "$jobs" ]; do
+    wait_for_one
+  done
   mkdir -p "$build/corpus/$name" "$build/findings/$name" "$build/logs"
   options=(
     -max_total_time="$seconds"
@@ -54,13 +69,15 @@ for name in "${names[@]}"; do
   fi
   UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz/fuzz_$name" "${options[@]}" \
     "$build/corpus/$name" "fuzz/corpus/$name" >"$build/logs/$name.log" 2>&1 &
-  pids+=($!)
+  running[$!]=$name
+done
+while [ ${#running[@]} -gt 0 ]; do
+  wait_for_one
 done
 
 failed=0
-for index in "${!names[@]}"; do
-  name=${names[$index]}
-  if wait "${pids[$index]}"; then
+for name in "${names[@]}"; do
+  if [ "${statuses[$name]}" -eq 0 ]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$name.log")
     echo "fuzz $name: ${runs:-?} inputs in ${seconds} s, no finding"
   else

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The manual pages: each renders without a warning, the driver's page names every option and
-# every exit status that its --help lists, and the window's page every exit status. The
-# driver's page and the README's section on the driver, which state the thread limits by
-# hand, state the numbers that --help takes from the program.
+# The manual pages: each renders without a warning and within 80 columns, the driver's page
+# names every option and every exit status that its --help lists, and the window's page every
+# exit status. The driver's page and the README's section on the driver, which state the
+# thread limits by hand, state the numbers that --help takes from the program.
 #
 # Usage: man_page_test.sh DRIVER DRIVER_PAGE WINDOW_PAGE README
 set -euo pipefail
@@ -19,9 +19,22 @@ render() {
   LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=1000 man -l "$1"
 }
 
+# Every line fits a terminal of 80 columns: the text is filled to it, while what .EX shows
+# (examples, output) stands as written and must be broken by hand. Prints the widest line's
+# width in characters, a space and the line.
+widest_line() {
+  local LC_ALL=C.UTF-8 line widest=""
+  while IFS= read -r line; do
+    [ ${#line} -le ${#widest} ] || widest=$line
+  done
+  printf '%s %s' ${#widest} "$widest"
+}
+
 for page in "$driver_page" "$window_page"; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page renders with warnings: $warnings"
+  widest=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man -l "$page" | widest_line)
+  [ "${widest%% *}" -le 80 ] || fail "$page has a line of ${widest%% *} columns: ${widest#* }"
 done
 
 help=$("$driver" --help)
