@@ -59,8 +59,8 @@ help_statuses=$(sed -n '/^Exit status:/,$p' <<<"$help" | grep -oE '(^|[ ,:])[0-9
 [ -n "$help_statuses" ] || fail "no exit statuses found in --help"
 [ "$(statuses "$text")" = "$help_statuses" ] ||
   fail "$driver_page lists the exit statuses $(statuses "$text" | xargs), --help $(xargs <<<"$help_statuses")"
-[ "$(statuses "$(render "$window_page")" | xargs)" = "0 1" ] ||
-  fail "$window_page does not list the exit statuses 0 and 1"
+[ "$(statuses "$(render "$window_page")" | xargs)" = "0 1 74" ] ||
+  fail "$window_page does not list the exit statuses 0, 1 and 74"
 # The thread limits of a text on -j, as "LEAST to MOST, FIRST at the start, up to GROW": the
 # range the option takes, and the default threads at the start and at most. A part the text
 # does not state is left empty.
