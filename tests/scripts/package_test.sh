@@ -44,8 +44,10 @@ for dependency in libqt6widgets6 libc6 "htmltitles-cli (= $version)"; do
 done
 
 # Each package says in its first line which of the two it is.
-cli_synopsis=$(dpkg-deb -f "$cli_package" Description | head -n 1)
-window_synopsis=$(dpkg-deb -f "$window_package" Description | head -n 1)
+cli_synopsis=$(dpkg-deb -f "$cli_package" Description)
+cli_synopsis=${cli_synopsis%%$'\n'*}
+window_synopsis=$(dpkg-deb -f "$window_package" Description)
+window_synopsis=${window_synopsis%%$'\n'*}
 [[ $cli_synopsis == *command-line* ]] || fail "htmltitles-cli's synopsis: $cli_synopsis"
 [[ $window_synopsis == *window* ]] || fail "htmltitles's synopsis: $window_synopsis"
 
