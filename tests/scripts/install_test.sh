@@ -63,7 +63,8 @@ appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$meta
 
 for file in share/man/man1/htmltitles.1.gz share/man/man1/htmltitles-cli.1.gz \
   share/doc/htmltitles/README.md share/doc/htmltitles/copyright \
-  share/doc/htmltitles-cli/README.md share/doc/htmltitles-cli/copyright; do
+  share/doc/htmltitles/changelog.gz share/doc/htmltitles-cli/README.md \
+  share/doc/htmltitles-cli/copyright share/doc/htmltitles-cli/changelog.gz; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
 # The installed manual pages are the built ones, compressed.
