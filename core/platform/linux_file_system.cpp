@@ -2,6 +2,7 @@
 
 #include "core/platform/locale_charset.h"
 #include "core/platform/path_syntax.h"
+#include "core/platform/thread_block.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,10 +45,6 @@ class HeldDescriptor {
  private:
   int fd_;
 };
-struct CloseDirectory {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-using HeldDirectory = std::unique_ptr<DIR, CloseDirectory>;
 
 class LinuxOpenedFile final : public OpenedFile {
  public:
@@ -241,24 +238,54 @@ std::unique_ptr<OpenedFile> OpenedOrNull(int fd, const struct stat& info, bool p
                                            static_cast<std::uint64_t>(info.st_size), positioned);
 }
 
+// A search of the directory open at fd, which it takes over; null with error set where fd is
+// not a descriptor (-1 from the open, whose errno then stands).
+std::unique_ptr<DirectorySearch> OpenSearchOf(int fd, bool need_directory_bit, int& error);
+
+// Entries are read in blocks of this many bytes, as the system library's directory streams
+// read them.
+constexpr std::size_t kDirectoryBlock = 32 * 1024;
+
+// The enumeration reads the entries itself rather than through a directory stream: a stream
+// keeps its block until it is closed, and a directory listed ahead stays open until the
+// caller is past it, while this search gives its block back to the thread once the last
+// entry is read.
 class LinuxDirectorySearch final : public DirectorySearch {
  public:
-  LinuxDirectorySearch(HeldDirectory dir, bool need_directory_bit)
-      : dir_(dir.release()), need_directory_bit_(need_directory_bit), opener_(ThisThread()) {}
-  ~LinuxDirectorySearch() override { closedir(dir_); }
+  LinuxDirectorySearch(HeldDescriptor fd, bool need_directory_bit)
+      : block_(BlockUse::kDirectoryRead, kDirectoryBlock),
+        fd_(fd.Release()),
+        need_directory_bit_(need_directory_bit),
+        opener_(ThisThread()) {}
+  ~LinuxDirectorySearch() override { close(fd_); }
   LinuxDirectorySearch(const LinuxDirectorySearch&) = delete;
   LinuxDirectorySearch& operator=(const LinuxDirectorySearch&) = delete;
 
   Step Next(DirectoryEntry& entry, int& error) override {
-    errno = 0;
-    dirent* found = readdir(dir_);
-    if (found == nullptr) {
-      if (errno == 0) {
+    if (at_ == end_) {
+      if (block_.Data() == nullptr) {
         return Step::kNoMoreEntries;
       }
-      error = errno;
-      return Step::kFailed;
+      ssize_t got = getdents64(fd_, block_.Data(), block_.Size());
+      // A directory removed since it was opened has no entries left: its end, as for a
+      // directory stream.
+      if (got < 0 && errno == ENOENT) {
+        got = 0;
+      }
+      if (got < 0) {
+        error = errno;
+        return Step::kFailed;
+      }
+      if (got == 0) {
+        block_ = ThreadBlock();
+        return Step::kNoMoreEntries;
+      }
+      at_ = 0;
+      end_ = static_cast<std::size_t>(got);
     }
+    // The system aligns each record for its type.
+    const auto* found = reinterpret_cast<const dirent64*>(block_.Data() + at_);
+    at_ += found->d_reclen;
     entry.name = found->d_name;
     entry.attributes = 0;
     entry.regular_file = found->d_type == DT_REG;
@@ -282,7 +309,7 @@ class LinuxDirectorySearch final : public DirectorySearch {
     struct stat info {};
     bool positioned = false;
     const int fd =
-        OpenRegularFile(dirfd(dir_), terminated.c_str(), !listed_regular, info, positioned, error);
+        OpenRegularFile(fd_, terminated.c_str(), !listed_regular, info, positioned, error);
     return OpenedOrNull(fd, info, positioned);
   }
 
@@ -296,7 +323,7 @@ class LinuxDirectorySearch final : public DirectorySearch {
       return nullptr;
     }
     const TerminatedName terminated(name);
-    return OpenDirectory(dirfd(dir_), terminated.c_str(),
+    return OpenDirectory(fd_, terminated.c_str(),
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW),
                          error);
   }
@@ -304,32 +331,32 @@ class LinuxDirectorySearch final : public DirectorySearch {
   bool LeadsToDirectory(std::string_view name) const override {
     const TerminatedName terminated(name);
     struct stat info {};
-    return fstatat(dirfd(dir_), terminated.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
+    return fstatat(fd_, terminated.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
   }
 
   std::unique_ptr<DirectorySearch> ReopenOnThisThread(int& error) const override {
     // The descriptor is the opener's, in its own table where that is a copy: its entry under
     // /proc leads every thread of the process to the directory.
     const std::string own =
-        "/proc/self/task/" + std::to_string(opener_) + "/fd/" + std::to_string(dirfd(dir_));
+        "/proc/self/task/" + std::to_string(opener_) + "/fd/" + std::to_string(fd_);
     return OpenDirectory(AT_FDCWD, own.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
   }
 
   DirectoryIdentity Identity() const override {
     struct stat info {};
-    if (fstat(dirfd(dir_), &info) != 0) {
+    if (fstat(fd_, &info) != 0) {
       return {};
     }
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   }
 
  private:
-  bool IsDirectory(dirent& found, DirectoryEntry& entry) const {
+  bool IsDirectory(const dirent64& found, DirectoryEntry& entry) const {
     if (found.d_type != DT_UNKNOWN || !need_directory_bit_) {
       return found.d_type == DT_DIR;
     }
     struct stat info {};
-    if (fstatat(dirfd(dir_), found.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(fd_, found.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
       return false;
     }
     entry.symbolic_link = S_ISLNK(info.st_mode);
@@ -340,24 +367,25 @@ class LinuxDirectorySearch final : public DirectorySearch {
   // bit; null with error set.
   static std::unique_ptr<DirectorySearch> OpenDirectory(int dir, const char* path, int flags,
                                                         int& error) {
-    const int fd = openat(dir, path, flags);
-    if (fd < 0) {
-      error = errno;
-      return nullptr;
-    }
-    DIR* opened = fdopendir(fd);
-    if (opened == nullptr) {
-      error = errno;
-      close(fd);
-      return nullptr;
-    }
-    return std::make_unique<LinuxDirectorySearch>(HeldDirectory(opened), true);
+    return OpenSearchOf(openat(dir, path, flags), true, error);
   }
 
-  DIR* dir_;
+  ThreadBlock block_;
+  // The entries of block_ not yet reported.
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+  int fd_;
   bool need_directory_bit_;
   pid_t opener_;
 };
+
+std::unique_ptr<DirectorySearch> OpenSearchOf(int fd, bool need_directory_bit, int& error) {
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  return std::make_unique<LinuxDirectorySearch>(HeldDescriptor(fd), need_directory_bit);
+}
 
 }  // namespace
 
@@ -371,12 +399,9 @@ std::unique_ptr<DirectorySearch> LinuxFileSystem::OpenSearch(const Text& directo
     error = EINVAL;
     return nullptr;
   }
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) {
-    error = errno;
-    return nullptr;
-  }
-  return std::make_unique<LinuxDirectorySearch>(HeldDirectory(dir), need_directory_bit);
+  return OpenSearchOf(open(directory.empty() ? "." : directory.c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK),
+                      need_directory_bit, error);
 }
 
 std::unique_ptr<OpenedFile> LinuxFileSystem::OpenFile(const Text& path, int& error) {

@@ -37,7 +37,8 @@ TitleRead::TitleRead(std::unique_ptr<OpenedFile> file)
     : file_(std::move(file)),
       remaining_(file_->Size()),
       read_size_(kFirstReadSize),
-      block_(static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, kBlockSize))) {}
+      block_(BlockUse::kFileRead,
+             static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, kBlockSize))) {}
 
 TitleScanEnd TitleRead::Continue(std::size_t most_held_bytes, int& error) {
   while (remaining_ > 0) {
@@ -63,7 +64,7 @@ TitleScanEnd TitleRead::Continue(std::size_t most_held_bytes, int& error) {
   }
   remaining_ = 0;
   file_.reset();
-  block_ = ReadBlock();
+  block_ = ThreadBlock();
   return TitleScanEnd::kSettled;
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/platform/file_system.h"
+#include "core/platform/thread_block.h"
 #include "core/text.h"
-#include "core/title/read_block.h"
 #include "core/title/title_scanner.h"
 
 namespace htmltitles {
@@ -47,7 +47,7 @@ class TitleRead {
   std::unique_ptr<OpenedFile> file_;
   std::uint64_t remaining_;
   std::uint64_t read_size_;
-  ReadBlock block_;
+  ThreadBlock block_;
   TitleScanner scanner_;
 };
 

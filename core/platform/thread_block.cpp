@@ -1,4 +1,4 @@
-#include "core/title/read_block.h"
+#include "core/platform/thread_block.h"
 
 #include <utility>
 
@@ -10,11 +10,15 @@ struct KeptBlock {
   std::size_t size = 0;
 };
 
-thread_local KeptBlock kept;
+KeptBlock& Kept(BlockUse use) {
+  thread_local KeptBlock kept[2];
+  return kept[use == BlockUse::kFileRead ? 0 : 1];
+}
 
 }  // namespace
 
-ReadBlock::ReadBlock(std::size_t size) {
+ThreadBlock::ThreadBlock(BlockUse use, std::size_t size) : use_(use) {
+  KeptBlock& kept = Kept(use);
   if (kept.bytes && kept.size >= size) {
     bytes_ = std::move(kept.bytes);
     size_ = std::exchange(kept.size, 0);
@@ -24,23 +28,25 @@ ReadBlock::ReadBlock(std::size_t size) {
   }
 }
 
-ReadBlock::~ReadBlock() {
+ThreadBlock::~ThreadBlock() {
   GiveBack();
 }
 
-ReadBlock::ReadBlock(ReadBlock&& other) noexcept
-    : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)) {}
+ThreadBlock::ThreadBlock(ThreadBlock&& other) noexcept
+    : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)), use_(other.use_) {}
 
-ReadBlock& ReadBlock::operator=(ReadBlock&& other) noexcept {
+ThreadBlock& ThreadBlock::operator=(ThreadBlock&& other) noexcept {
   if (this != &other) {
     GiveBack();
     bytes_ = std::move(other.bytes_);
     size_ = std::exchange(other.size_, 0);
+    use_ = other.use_;
   }
   return *this;
 }
 
-void ReadBlock::GiveBack() noexcept {
+void ThreadBlock::GiveBack() noexcept {
+  KeptBlock& kept = Kept(use_);
   if (bytes_ && size_ >= kept.size) {
     kept.bytes = std::move(bytes_);
     kept.size = size_;
