@@ -193,9 +193,9 @@ std::string ZshScript(std::span<const Option> options) {
           {":", Escaped(option.value_name, "\\:"), option.TakesFile() ? ":_files" : ": "});
     }
     const std::vector<std::string> excluded = Excluded(option, options);
-    const std::string before =
-        Concatenated({excluded.empty() ? "" : "(" + Joined(excluded, " ") + ")",
-                      option.TakesPattern() ? "*" : ""});
+    const std::string group =
+        excluded.empty() ? std::string() : Concatenated({"(", Joined(excluded, " "), ")"});
+    const std::string before = Concatenated({group, option.TakesPattern() ? "*" : ""});
     script += "  ";
     if (option.EndsOptions()) {
       script += SingleQuoted("--" + described);

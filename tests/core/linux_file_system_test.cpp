@@ -508,6 +508,64 @@ TEST(LinuxDirectorySearch, ReportsDotEntriesHiddenAndDirectoryBits) {
   }
 }
 
+// Entries come in blocks that a thread reuses: two searches enumerated by turns on one thread
+// each meet every entry once, over many blocks, and a search that has reached its end still
+// opens its entries and says it is at the end again.
+TEST(LinuxDirectorySearch, SearchesByTurnsOverManyBlocksMeetEachEntryOnce) {
+  TempDir first_dir;
+  TempDir second_dir;
+  constexpr int kFiles = 1500;
+  const std::string long_part(200, 'n');
+  for (int index = 0; index < kFiles; ++index) {
+    first_dir.Write(std::to_string(index) + long_part + ".htm", "<title>x</title>");
+    second_dir.Write(long_part + std::to_string(index), "");
+  }
+  LinuxFileSystem file_system;
+  int error = 0;
+  const std::unique_ptr<DirectorySearch> first =
+      file_system.OpenSearch(first_dir.Path(), true, error);
+  const std::unique_ptr<DirectorySearch> second =
+      file_system.OpenSearch(second_dir.Path(), true, error);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  std::map<std::string, int> first_found;
+  std::map<std::string, int> second_found;
+  DirectoryEntry entry;
+  bool first_over = false;
+  bool second_over = false;
+  while (!first_over || !second_over) {
+    for (int step = 0; step < 7 && !first_over; ++step) {
+      const DirectorySearch::Step next = first->Next(entry, error);
+      ASSERT_NE(next, DirectorySearch::Step::kFailed) << std::strerror(error);
+      first_over = next == DirectorySearch::Step::kNoMoreEntries;
+      if (!first_over) {
+        ++first_found[std::string(entry.name)];
+      }
+    }
+    for (int step = 0; step < 5 && !second_over; ++step) {
+      const DirectorySearch::Step next = second->Next(entry, error);
+      ASSERT_NE(next, DirectorySearch::Step::kFailed) << std::strerror(error);
+      second_over = next == DirectorySearch::Step::kNoMoreEntries;
+      if (!second_over) {
+        ++second_found[std::string(entry.name)];
+      }
+    }
+  }
+  EXPECT_EQ(first_found.size(), kFiles + 2u);
+  EXPECT_EQ(second_found.size(), kFiles + 2u);
+  for (const auto& found : {first_found, second_found}) {
+    for (const auto& [name, times] : found) {
+      EXPECT_EQ(times, 1) << name;
+    }
+  }
+  EXPECT_TRUE(second_found.contains(long_part + std::to_string(kFiles - 1)));
+  EXPECT_EQ(first->Next(entry, error), DirectorySearch::Step::kNoMoreEntries);
+  const std::unique_ptr<OpenedFile> opened =
+      first->OpenEntry("7" + long_part + ".htm", true, error);
+  ASSERT_NE(opened, nullptr) << std::strerror(error);
+  EXPECT_EQ(opened->Size(), 16u);
+}
+
 TEST(LinuxDirectorySearch, EmptyDirectoryTextMeansTheCurrentDirectory) {
   TempDir dir;
   dir.Write("only.htm", "");
