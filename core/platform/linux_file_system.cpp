@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -248,23 +249,29 @@ constexpr std::size_t kDirectoryBlock = 32 * 1024;
 
 // The enumeration reads the entries itself rather than through a directory stream: a stream
 // keeps its block until it is closed, and a directory listed ahead stays open until the
-// caller is past it, while this search gives its block back to the thread once the last
-// entry is read.
+// caller is past it, while this search takes its block at the first entry and gives it back
+// to the thread once the last entry is read.
 class LinuxDirectorySearch final : public DirectorySearch {
  public:
   LinuxDirectorySearch(HeldDescriptor fd, bool need_directory_bit)
-      : block_(BlockUse::kDirectoryRead, kDirectoryBlock),
-        fd_(fd.Release()),
-        need_directory_bit_(need_directory_bit),
-        opener_(ThisThread()) {}
+      : fd_(fd.Release()), need_directory_bit_(need_directory_bit), opener_(ThisThread()) {}
   ~LinuxDirectorySearch() override { close(fd_); }
   LinuxDirectorySearch(const LinuxDirectorySearch&) = delete;
   LinuxDirectorySearch& operator=(const LinuxDirectorySearch&) = delete;
 
   Step Next(DirectoryEntry& entry, int& error) override {
     if (at_ == end_) {
-      if (block_.Data() == nullptr) {
+      if (ended_) {
         return Step::kNoMoreEntries;
+      }
+      // Taken at the first entry: a search opened anew only to open its entries takes none.
+      if (block_.Data() == nullptr) {
+        try {
+          block_ = ThreadBlock(BlockUse::kDirectoryRead, kDirectoryBlock);
+        } catch (const std::bad_alloc&) {
+          error = ENOMEM;
+          return Step::kFailed;
+        }
       }
       ssize_t got = getdents64(fd_, block_.Data(), block_.Size());
       // A directory removed since it was opened has no entries left: its end, as for a
@@ -278,6 +285,7 @@ class LinuxDirectorySearch final : public DirectorySearch {
       }
       if (got == 0) {
         block_ = ThreadBlock();
+        ended_ = true;
         return Step::kNoMoreEntries;
       }
       at_ = 0;
@@ -370,11 +378,12 @@ class LinuxDirectorySearch final : public DirectorySearch {
     return OpenSearchOf(openat(dir, path, flags), true, error);
   }
 
+  int fd_;
   ThreadBlock block_;
   // The entries of block_ not yet reported.
   std::size_t at_ = 0;
   std::size_t end_ = 0;
-  int fd_;
+  bool ended_ = false;
   bool need_directory_bit_;
   pid_t opener_;
 };
