@@ -528,29 +528,34 @@ TEST(LinuxDirectorySearch, SearchesByTurnsOverManyBlocksMeetEachEntryOnce) {
       file_system.OpenSearch(second_dir.Path(), true, error);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  std::map<std::string, int> first_found;
-  std::map<std::string, int> second_found;
-  DirectoryEntry entry;
-  bool first_over = false;
-  bool second_over = false;
-  while (!first_over || !second_over) {
-    for (int step = 0; step < 7 && !first_over; ++step) {
-      const DirectorySearch::Step next = first->Next(entry, error);
-      ASSERT_NE(next, DirectorySearch::Step::kFailed) << std::strerror(error);
-      first_over = next == DirectorySearch::Step::kNoMoreEntries;
-      if (!first_over) {
-        ++first_found[std::string(entry.name)];
+  // Takes at most count further steps of a search, counting the names it meets.
+  struct Turns {
+    DirectorySearch& search;
+    std::map<std::string, int> found;
+    bool over = false;
+    void Take(int count) {
+      DirectoryEntry entry;
+      int error = 0;
+      for (int step = 0; step < count && !over; ++step) {
+        const DirectorySearch::Step next = search.Next(entry, error);
+        if (next == DirectorySearch::Step::kFailed) {
+          ADD_FAILURE() << std::strerror(error);
+        }
+        over = next != DirectorySearch::Step::kEntry;
+        if (!over) {
+          ++found[std::string(entry.name)];
+        }
       }
     }
-    for (int step = 0; step < 5 && !second_over; ++step) {
-      const DirectorySearch::Step next = second->Next(entry, error);
-      ASSERT_NE(next, DirectorySearch::Step::kFailed) << std::strerror(error);
-      second_over = next == DirectorySearch::Step::kNoMoreEntries;
-      if (!second_over) {
-        ++second_found[std::string(entry.name)];
-      }
-    }
+  };
+  Turns first_turns{*first, {}};
+  Turns second_turns{*second, {}};
+  while (!first_turns.over || !second_turns.over) {
+    first_turns.Take(7);
+    second_turns.Take(5);
   }
+  const std::map<std::string, int>& first_found = first_turns.found;
+  const std::map<std::string, int>& second_found = second_turns.found;
   EXPECT_EQ(first_found.size(), kFiles + 2u);
   EXPECT_EQ(second_found.size(), kFiles + 2u);
   for (const auto& found : {first_found, second_found}) {
@@ -559,6 +564,7 @@ TEST(LinuxDirectorySearch, SearchesByTurnsOverManyBlocksMeetEachEntryOnce) {
     }
   }
   EXPECT_TRUE(second_found.contains(long_part + std::to_string(kFiles - 1)));
+  DirectoryEntry entry;
   EXPECT_EQ(first->Next(entry, error), DirectorySearch::Step::kNoMoreEntries);
   const std::unique_ptr<OpenedFile> opened =
       first->OpenEntry("7" + long_part + ".htm", true, error);
