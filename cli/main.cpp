@@ -1,7 +1,6 @@
 // htmltitles-cli: the title collection for the terminal. Run() is the one place where
 // the outcomes of a run become exit statuses; SIGINT, SIGTERM or SIGHUP ends the process by
 // that signal instead, unless the run was complete before it came (interrupt_signals.h).
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "cli/terminal_window.h"
 #include "cli/usage_text.h"
 #include "core/failures/exception_text.h"
+#include "core/platform/standard_output.h"
 #include "core/platform/system_platform.h"
 #include "core/run/paths_run.h"
 #include "core/timing/locale_format_settings.h"
@@ -91,14 +91,12 @@ int Run(std::span<const char* const> arguments) {
     return kUsageError;
   }
   if (command_line.help || command_line.version) {
-    const char* text =
-        command_line.help ? kUsage.c_str() : "htmltitles-cli " HTMLTITLES_VERSION "\n";
-    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
-      if (errno == EPIPE) {
-        return kDone;
-      }
+    int error = 0;
+    if (!WriteAnswerOnStandardOutput(command_line.help ? std::string_view(kUsage)
+                                                       : "htmltitles-cli " HTMLTITLES_VERSION "\n",
+                                     error)) {
       std::fprintf(stderr, "htmltitles-cli: cannot write to standard output: %s\n",
-                   std::strerror(errno));
+                   std::strerror(error));
       return kOutputFailed;
     }
     return kDone;

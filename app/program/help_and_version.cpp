@@ -1,9 +1,10 @@
 #include "app/program/help_and_version.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include "core/platform/standard_output.h"
 
 #ifndef HTMLTITLES_VERSION
 #error "the build defines HTMLTITLES_VERSION as the project's version"
@@ -53,12 +54,9 @@ std::string_view AnswerText(ProgramAnswer answer) {
 int WriteAnswer(ProgramAnswer answer) {
   // A reader that goes away shows up as EPIPE, not as a signal that ends the program.
   std::signal(SIGPIPE, SIG_IGN);
-  const std::string_view text = AnswerText(answer);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    if (errno == EPIPE) {
-      return kAnswered;
-    }
-    std::fprintf(stderr, "htmltitles: cannot write to standard output: %s\n", std::strerror(errno));
+  int error = 0;
+  if (!WriteAnswerOnStandardOutput(AnswerText(answer), error)) {
+    std::fprintf(stderr, "htmltitles: cannot write to standard output: %s\n", std::strerror(error));
     return kOutputFailed;
   }
   return kAnswered;
